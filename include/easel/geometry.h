@@ -1,0 +1,106 @@
+#ifndef EASEL_GEOMETRY_H
+#define EASEL_GEOMETRY_H
+
+#include <easel/easel_export.h>
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QTransform>
+#include <Qt>
+
+/*!
+ * \file geometry.h
+ * \brief Taking a QTransform apart, rebuilding it, and turning frame drags into resize factors.
+ *
+ * All functions are pure: they touch nothing but their arguments and may be called from any
+ * thread. Conventions are Qt's: a point (x, y) maps to (m11·x + m21·y + dx, m12·x + m22·y + dy),
+ * in `A * B` the transform A acts first, and angles are degrees, positive from the x axis towards
+ * the y axis (clockwise on screen). Every input is accepted; degenerate input (zero, NaN,
+ * infinities) gives the IEEE result of the steps described, never a crash.
+ */
+
+/*!
+ * \brief Returns the direction, in degrees from 0 to 360, into which \a transform carries the
+ * x axis.
+ *
+ * This is the angle of the segment from the image of (0, 0) to the image of (1, 0). A transform
+ * that maps that step to nothing returns 0. Mirroring has no representation: negating x reports
+ * 180, negating y reports 0. A negative angle too small to survive adding 360 comes back as
+ * exactly 360.
+ */
+EASEL_EXPORT double ExtractRotation(const QTransform &transform);
+
+/*!
+ * \brief Returns the scale factors of \a transform, measured along and across the direction
+ * into which it carries the x axis.
+ *
+ * For a scale (sx, sy) followed by any rotation and translation the result is (|sx|, |sy|). With
+ * shear the width is the extent of the unit square's image along that direction and the height
+ * its extent across it. Neither factor is ever negative; a singular transform gives a zero factor.
+ */
+EASEL_EXPORT QSizeF ExtractScale(const QTransform &transform);
+
+/*!
+ * \brief Returns the stored translation (dx, dy) of \a transform, without perspective division.
+ */
+EASEL_EXPORT QPointF ExtractTranslate(const QTransform &transform);
+
+/*!
+ * \brief Rebuilds \a transform as its scale, then a rotation by \a angle degrees, then its
+ * translation.
+ *
+ * Shear, mirroring and perspective are dropped: the result is always a non-negative scale
+ * (ExtractScale()) followed by a rotation and the original translation. \a angle is used as given,
+ * without normalising.
+ */
+EASEL_EXPORT QTransform SetRotation(const QTransform &transform, double angle);
+
+/*!
+ * \brief Converts \a transform, given in the coordinates of \a rect, to its uniform form.
+ *
+ * The uniform form keeps the linear part and expresses the translation as the movement of the
+ * rectangle's centre in rectangle widths and heights, so it can be applied to a moved or resized
+ * rectangle with FromUniform(). A rectangle of zero width or height gives an infinite or NaN
+ * translation on that axis.
+ */
+EASEL_EXPORT QTransform ToUniform(const QRectF &rect, const QTransform &transform);
+
+/*!
+ * \brief Converts the uniform transform \a uniform back into the coordinates of \a rect.
+ *
+ * The linear part acts about the centre of \a rect, followed by a move of dx widths and dy
+ * heights. Undoes ToUniform() for any affine transform and a rectangle of non-zero size. Every
+ * rectangle is accepted.
+ */
+EASEL_EXPORT QTransform FromUniform(const QRectF &rect, const QTransform &uniform);
+
+/*!
+ * \brief Returns the transform that carries a rectangle of \a from at the origin onto one of
+ * \a to at the origin.
+ *
+ * Without \a keepAspectRatio the rectangle is stretched onto the target. With it, both axes use
+ * the smaller factor and the result is centred in the target. Returns the identity when either
+ * size is (0, 0) or when the sizes are equal under QSizeF's fuzzy comparison. A source with
+ * exactly one zero dimension gives an infinite or NaN factor on that axis.
+ */
+EASEL_EXPORT QTransform RescaleTransform(const QSizeF &from, const QSizeF &to,
+                                         bool keepAspectRatio);
+
+/*!
+ * \brief Turns the drag of a frame handle into width and height factors.
+ *
+ * \a anchor stays fixed while the handle moves from \a start to \a current; a factor is the
+ * ratio of the extent from the anchor now to the extent before. With \a keepAspectRatio the
+ * current point is first projected onto the line through \a start and \a anchor, so both
+ * factors are equal. Without it, the left and right edges keep the height factor at 1 and the
+ * top and bottom edges keep the width factor at 1; other \a section values pin nothing.
+ *
+ * Returns an invalid QSizeF (-1 × -1) when the extents before and now are equal (the handle
+ * did not move), and (1, 1) when either factor would be negative. An axis along which the
+ * extent before is zero gets the factor 1.
+ */
+EASEL_EXPORT QSizeF CalculateResizeFactor(QPointF anchor, QPointF start, QPointF current,
+                                          bool keepAspectRatio, Qt::WindowFrameSection section);
+
+#endif // EASEL_GEOMETRY_H

@@ -1,0 +1,63 @@
+# Shared by the scripts in scripts/: installs what the build needs and configures the build tree.
+# Sourced, not run.
+
+EASEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+EASEL_BUILD_DIR=${EASEL_BUILD_DIR:-$EASEL_ROOT/build}
+EASEL_JOBS=${EASEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# Debian packages the library, its tests and its benchmarks are built with.
+EASEL_PACKAGES=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libbenchmark-dev)
+
+easel_missing_packages() {
+    local missing=() package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    echo "${missing[@]}"
+}
+
+# Installs the given Debian packages that are not installed yet: directly as root, through sudo
+# when it needs no password, otherwise prints the command to run and fails.
+easel_install_packages() {
+    local missing
+    missing=$(easel_missing_packages "$@")
+    [ -z "$missing" ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+            sudo=(sudo)
+        else
+            echo "Easel needs these Debian packages: $missing" >&2
+            echo "Install them with:" >&2
+            echo "  sudo apt-get update && sudo apt-get install -y $missing" >&2
+            return 1
+        fi
+    fi
+
+    echo "Installing $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    # The package lists of a fresh machine are empty, so update once before installing.
+    "${sudo[@]}" apt-get update -qq </dev/null
+    # shellcheck disable=SC2086
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing </dev/null
+}
+
+# Configures the build tree once; later runs reuse it and rebuild only what changed.
+easel_configure() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$EASEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEASEL_WERROR=ON "$@"
+    else
+        cmake "$dir" "$@" >/dev/null
+    fi
+}
+
+easel_build() {
+    local dir=$1
+    shift
+    cmake --build "$dir" --parallel "$EASEL_JOBS" "$@"
+}

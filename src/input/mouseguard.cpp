@@ -1,0 +1,30 @@
+#include <easel/mouseguard.h>
+
+#include <QMouseEvent>
+#include <QWidget>
+
+GraphicsViewportMouseGuard::GraphicsViewportMouseGuard(QObject *parent)
+    : QObject(parent)
+{
+}
+
+GraphicsViewportMouseGuard::~GraphicsViewportMouseGuard() = default;
+
+bool GraphicsViewportMouseGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+            // The button that caused the event, not the set still held: a right click during a
+            // left drag must leave the grab alone.
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                auto *widget = static_cast<QWidget *>(watched);
+                if (type == QEvent::MouseButtonPress)
+                    widget->grabMouse();
+                else
+                    widget->releaseMouse();
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

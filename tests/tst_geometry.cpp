@@ -1,0 +1,428 @@
+#include <easel/geometry.h>
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+Q_DECLARE_METATYPE(Qt::WindowFrameSection)
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+QTransform rotation(double degrees)
+{
+    return QTransform().rotate(degrees);
+}
+
+QTransform affine(double m11, double m12, double m21, double m22, double dx = 0, double dy = 0)
+{
+    return QTransform(m11, m12, m21, m22, dx, dy);
+}
+
+bool close(double actual, double expected, double tolerance = 1e-9)
+{
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    if (std::isinf(expected))
+        return actual == expected;
+    return std::abs(actual - expected) <= tolerance * qMax(1.0, std::abs(expected));
+}
+
+// Compares the six affine entries and the projective ones, with NaN equal to NaN.
+void compareTransforms(const QTransform &actual, const QTransform &expected)
+{
+    const double a[] = {actual.m11(),  actual.m12(), actual.m13(), actual.m21(), actual.m22(),
+                        actual.m23(),  actual.m31(), actual.m32(), actual.m33()};
+    const double e[] = {expected.m11(), expected.m12(), expected.m13(),
+                        expected.m21(), expected.m22(), expected.m23(),
+                        expected.m31(), expected.m32(), expected.m33()};
+    for (int i = 0; i < 9; ++i) {
+        if (!close(a[i], e[i]))
+            QFAIL(qPrintable(QStringLiteral("entry %1: got %2, expected %3")
+                                 .arg(i)
+                                 .arg(a[i], 0, 'g', 17)
+                                 .arg(e[i], 0, 'g', 17)));
+    }
+}
+
+} // namespace
+
+class TestGeometry : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decomposition_data();
+    void decomposition();
+    void rotationOfTinyNegativeAngleIsExactly360();
+    void translateIgnoresPerspective();
+    void setRotation_data();
+    void setRotation();
+    void setRotationRoundTrip();
+    void degenerateDecomposition_data();
+    void degenerateDecomposition();
+
+    void toUniform_data();
+    void toUniform();
+    void fromUniform_data();
+    void fromUniform();
+    void uniformRoundTrip_data();
+    void uniformRoundTrip();
+    void uniformOfZeroExtentRectangle();
+    void rescale_data();
+    void rescale();
+
+    void resizeFactor_data();
+    void resizeFactor();
+};
+
+void TestGeometry::decomposition_data()
+{
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<double>("rotation");
+    QTest::addColumn<QSizeF>("scale");
+
+    const double sqrt3 = std::sqrt(3.0), sqrt5 = std::sqrt(5.0), sqrt7 = std::sqrt(7.0),
+                 sqrt21 = std::sqrt(21.0);
+    const double degreesPerRadian = 180.0 / 3.141592653589793;
+
+    QTest::newRow("identity") << QTransform() << 0.0 << QSizeF(1, 1);
+    QTest::newRow("translation") << QTransform::fromTranslate(13, -7) << 0.0 << QSizeF(1, 1);
+    QTest::newRow("rotation 30") << rotation(30) << 30.0 << QSizeF(1, 1);
+    QTest::newRow("rotation -30") << rotation(-30) << 330.0 << QSizeF(1, 1);
+    QTest::newRow("rotation 180") << rotation(180) << 180.0 << QSizeF(1, 1);
+    QTest::newRow("scale 2,3") << QTransform::fromScale(2, 3) << 0.0 << QSizeF(2, 3);
+    QTest::newRow("scale then rotation")
+        << QTransform::fromScale(2, 3) * rotation(30) << 30.0 << QSizeF(2, 3);
+    QTest::newRow("scale, rotation, translation")
+        << QTransform::fromScale(2, 3) * rotation(30) * QTransform::fromTranslate(5, 7) << 30.0
+        << QSizeF(2, 3);
+    QTest::newRow("rotation then scale")
+        << rotation(30) * QTransform::fromScale(2, 3) << std::atan(sqrt3 / 2) * degreesPerRadian
+        << QSizeF(sqrt21 / 2 + 5 / (2 * sqrt7), 12 / sqrt21);
+    QTest::newRow("mirrored x") << QTransform::fromScale(-2, 3) << 180.0 << QSizeF(2, 3);
+    QTest::newRow("mirrored y") << QTransform::fromScale(2, -3) << 0.0 << QSizeF(2, 3);
+    QTest::newRow("horizontal shear") << affine(1, 0, 0.5, 1) << 0.0 << QSizeF(1.5, 1);
+    QTest::newRow("vertical shear") << affine(1, 0.5, 0, 1) << std::atan(0.5) * degreesPerRadian
+                                    << QSizeF(7 / (2 * sqrt5), 2 / sqrt5);
+    QTest::newRow("zero x scale") << QTransform::fromScale(0, 2) << 0.0 << QSizeF(0, 2);
+    QTest::newRow("zero y scale") << QTransform::fromScale(2, 0) << 0.0 << QSizeF(2, 0);
+    QTest::newRow("zero linear part") << affine(0, 0, 0, 0, 40, -3) << 0.0 << QSizeF(0, 0);
+    QTest::newRow("x step mapped to nothing, sheared")
+        << affine(0, 0, -0.5, 3) << 0.0 << QSizeF(0.5, 3);
+}
+
+void TestGeometry::decomposition()
+{
+    QFETCH(QTransform, transform);
+    QFETCH(double, rotation);
+    QFETCH(QSizeF, scale);
+
+    QVERIFY2(close(ExtractRotation(transform), rotation),
+             qPrintable(QString::number(ExtractRotation(transform), 'g', 17)));
+    const QSizeF actual = ExtractScale(transform);
+    QVERIFY2(close(actual.width(), scale.width()) && close(actual.height(), scale.height()),
+             qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+}
+
+void TestGeometry::rotationOfTinyNegativeAngleIsExactly360()
+{
+    // The shear keeps the tiny entry in play; the angle is too small to survive adding 360.
+    const QTransform transform = affine(1, -1e-20, 0.5, 1);
+    QCOMPARE(ExtractRotation(transform), 360.0);
+}
+
+void TestGeometry::translateIgnoresPerspective()
+{
+    QCOMPARE(ExtractTranslate(QTransform::fromTranslate(10, 20)), QPointF(10, 20));
+    const QTransform projective(1, 0, 0.001, 0, 1, 0.002, 10, 20, 2);
+    QCOMPARE(ExtractTranslate(projective), QPointF(10, 20));
+}
+
+void TestGeometry::setRotation_data()
+{
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<QTransform>("expected");
+
+    const double sqrt2 = std::sqrt(2.0);
+    QTest::newRow("scale, rotation, translation to 45")
+        << QTransform::fromScale(2, 3) * rotation(30) * QTransform::fromTranslate(5, 7) << 45.0
+        << affine(sqrt2, sqrt2, -1.5 * sqrt2, 1.5 * sqrt2, 5, 7);
+    QTest::newRow("mirroring is dropped")
+        << QTransform::fromScale(-2, 3) << 0.0 << QTransform::fromScale(2, 3);
+    QTest::newRow("shear is dropped")
+        << affine(1, 0, 0.5, 1, 3, 4) << 90.0 << affine(0, 1.5, -1, 0, 3, 4);
+    QTest::newRow("angle not normalised")
+        << QTransform() << 450.0 << QTransform().rotate(450.0);
+}
+
+void TestGeometry::setRotation()
+{
+    QFETCH(QTransform, transform);
+    QFETCH(double, angle);
+    QFETCH(QTransform, expected);
+    compareTransforms(SetRotation(transform, angle), expected);
+}
+
+void TestGeometry::setRotationRoundTrip()
+{
+    const QTransform built
+        = QTransform::fromScale(2.5, 0.5) * rotation(10) * QTransform::fromTranslate(-4, 9);
+    for (double angle : {0.0, 45.0, 135.0, -60.0, 359.0, 725.0}) {
+        const QTransform rotated = SetRotation(built, angle);
+        const double expected = std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
+        QVERIFY2(close(ExtractRotation(rotated), expected), qPrintable(QString::number(angle)));
+        QVERIFY(close(ExtractScale(rotated).width(), 2.5));
+        QVERIFY(close(ExtractScale(rotated).height(), 0.5));
+        QCOMPARE(ExtractTranslate(rotated), QPointF(-4, 9));
+    }
+}
+
+void TestGeometry::degenerateDecomposition_data()
+{
+    QTest::addColumn<QTransform>("transform");
+
+    QTest::newRow("all NaN") << QTransform(kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN);
+    QTest::newRow("NaN scale") << QTransform::fromScale(kNaN, 2);
+    QTest::newRow("infinite scale") << QTransform::fromScale(kInf, kInf);
+    QTest::newRow("infinite shear") << affine(1, kInf, -kInf, 1);
+    QTest::newRow("huge entries") << affine(1e308, -1e308, 1e308, 1e308, 1e308, -1e308);
+    QTest::newRow("denormal entries") << affine(5e-324, 0, 0, 5e-324);
+    QTest::newRow("negative zero") << affine(-0.0, -0.0, -0.0, -0.0, -0.0, -0.0);
+    QTest::newRow("projective") << QTransform(1, 0, 0.5, 0, 1, 0.25, 3, 4, 1);
+    QTest::newRow("projective with zero weight") << QTransform(1, 0, 0, 0, 1, 0, 0, 0, 0);
+}
+
+void TestGeometry::degenerateDecomposition()
+{
+    QFETCH(QTransform, transform);
+
+    // Whatever the entries, the functions return; a finite rotation stays within [0, 360] and a
+    // scale is never negative.
+    const double angle = ExtractRotation(transform);
+    if (!std::isnan(angle)) {
+        QVERIFY(angle >= 0.0);
+        QVERIFY(angle <= 360.0);
+    }
+    const QSizeF scale = ExtractScale(transform);
+    QVERIFY(!(scale.width() < 0.0));
+    QVERIFY(!(scale.height() < 0.0));
+    const QTransform rebuilt = SetRotation(transform, 30.0);
+    QCOMPARE(rebuilt.m13(), 0.0);
+    QCOMPARE(rebuilt.m23(), 0.0);
+    Q_UNUSED(ExtractTranslate(transform));
+
+    if (transform == QTransform(-0.0, -0.0, -0.0, -0.0, -0.0, -0.0)) {
+        QCOMPARE(angle, 0.0);
+        QCOMPARE(scale, QSizeF(0, 0));
+    }
+}
+
+void TestGeometry::toUniform_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QTransform>("expected");
+
+    const QRectF rect(10, 20, 100, 50);
+    QTest::newRow("scale about the origin")
+        << rect << QTransform::fromScale(2, 3) << affine(2, 0, 0, 3, 0.6, 1.8);
+    QTest::newRow("translation") << rect << QTransform::fromTranslate(10, 20)
+                                 << QTransform::fromTranslate(0.1, 0.4);
+    QTest::newRow("identity") << rect << QTransform() << QTransform();
+    QTest::newRow("rotation about the origin keeps its linear part")
+        << rect << rotation(90) << affine(0, 1, -1, 0, -1.05, 0.3);
+    QTest::newRow("negative rectangle is not normalised")
+        << QRectF(0, 0, -10, -20) << QTransform::fromTranslate(5, 5)
+        << QTransform::fromTranslate(-0.5, -0.25);
+}
+
+void TestGeometry::toUniform()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QTransform, transform);
+    QFETCH(QTransform, expected);
+    compareTransforms(ToUniform(rect, transform), expected);
+}
+
+void TestGeometry::fromUniform_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QTransform>("uniform");
+    QTest::addColumn<QTransform>("expected");
+
+    const QRectF rect(10, 20, 100, 50);
+    QTest::newRow("identity") << rect << QTransform() << QTransform();
+    QTest::newRow("identity, empty rectangle") << QRectF() << QTransform() << QTransform();
+    QTest::newRow("translation in widths and heights")
+        << rect << QTransform::fromTranslate(0.1, 0.4) << QTransform::fromTranslate(10, 20);
+    QTest::newRow("rotation about the centre")
+        << rect << rotation(90)
+        << QTransform::fromTranslate(-60, -45) * rotation(90) * QTransform::fromTranslate(60, 45);
+    QTest::newRow("zero rectangle drops the translation")
+        << QRectF(5, 5, 0, 0) << QTransform::fromTranslate(3, 4) << QTransform();
+}
+
+void TestGeometry::fromUniform()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QTransform, uniform);
+    QFETCH(QTransform, expected);
+    compareTransforms(FromUniform(rect, uniform), expected);
+}
+
+void TestGeometry::uniformRoundTrip_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QTransform>("transform");
+
+    QTest::newRow("scale, rotation, translation")
+        << QRectF(10, 20, 100, 50)
+        << QTransform::fromScale(2, 0.5) * rotation(33) * QTransform::fromTranslate(-8, 12);
+    QTest::newRow("shear") << QRectF(-40, 7, 3, 9) << affine(1, 0.25, -0.75, 2, 1, 1);
+    QTest::newRow("mirror") << QRectF(0, 0, 640, 480) << affine(-1, 0, 0, 1, 640, 0);
+}
+
+void TestGeometry::uniformRoundTrip()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QTransform, transform);
+    compareTransforms(FromUniform(rect, ToUniform(rect, transform)), transform);
+    compareTransforms(ToUniform(rect, FromUniform(rect, transform)), transform);
+}
+
+void TestGeometry::uniformOfZeroExtentRectangle()
+{
+    // Nothing guards the division: the IEEE quotient shows in the translation.
+    const QTransform uniform = ToUniform(QRectF(0, 0, 0, 10), QTransform::fromTranslate(5, 5));
+    QCOMPARE(uniform.dx(), kInf);
+    QCOMPARE(uniform.dy(), 0.5);
+    const QTransform still = ToUniform(QRectF(0, 0, 0, 0), QTransform());
+    QVERIFY(std::isnan(still.dx()) || still.dx() == 0.0);
+}
+
+void TestGeometry::rescale_data()
+{
+    QTest::addColumn<QSizeF>("from");
+    QTest::addColumn<QSizeF>("to");
+    QTest::addColumn<bool>("keepAspectRatio");
+    QTest::addColumn<QTransform>("expected");
+
+    QTest::newRow("stretch") << QSizeF(100, 50) << QSizeF(200, 200) << false
+                             << QTransform::fromScale(2, 4);
+    QTest::newRow("keep aspect, centred vertically")
+        << QSizeF(100, 50) << QSizeF(200, 200) << true << affine(2, 0, 0, 2, 0, 50);
+    QTest::newRow("keep aspect, centred horizontally")
+        << QSizeF(50, 100) << QSizeF(200, 100) << true << affine(1, 0, 0, 1, 75, 0);
+    QTest::newRow("same size") << QSizeF(100, 50) << QSizeF(100, 50) << false << QTransform();
+    QTest::newRow("from null") << QSizeF(0, 0) << QSizeF(30, 40) << true << QTransform();
+    QTest::newRow("from negative zeros") << QSizeF(-0.0, -0.0) << QSizeF(30, 40) << false
+                                         << QTransform();
+    QTest::newRow("to null") << QSizeF(30, 40) << QSizeF(0, 0) << false << QTransform();
+    QTest::newRow("fuzzy equal sizes")
+        << QSizeF(100, 50) << QSizeF(100 + 1e-11, 50 - 1e-11) << false << QTransform();
+    QTest::newRow("nearly but not fuzzy equal")
+        << QSizeF(100, 50) << QSizeF(100 + 1e-9, 50) << false
+        << QTransform::fromScale((100 + 1e-9) / 100, 1);
+    QTest::newRow("zero width, keep aspect: NaN loses")
+        << QSizeF(0, 5) << QSizeF(0, 10) << true << QTransform::fromScale(2, 2);
+    QTest::newRow("zero width, stretch: NaN stays")
+        << QSizeF(0, 5) << QSizeF(0, 10) << false << affine(kNaN, 0, 0, 2, kNaN, 0);
+    QTest::newRow("zero height source: infinite factor")
+        << QSizeF(10, 0) << QSizeF(20, 10) << false << affine(2, 0, 0, kInf, 0, kNaN);
+    QTest::newRow("negative target mirrors")
+        << QSizeF(10, 10) << QSizeF(-10, 20) << false << QTransform::fromScale(-1, 2);
+}
+
+void TestGeometry::rescale()
+{
+    QFETCH(QSizeF, from);
+    QFETCH(QSizeF, to);
+    QFETCH(bool, keepAspectRatio);
+    QFETCH(QTransform, expected);
+    compareTransforms(RescaleTransform(from, to, keepAspectRatio), expected);
+}
+
+void TestGeometry::resizeFactor_data()
+{
+    QTest::addColumn<QPointF>("anchor");
+    QTest::addColumn<QPointF>("start");
+    QTest::addColumn<QPointF>("current");
+    QTest::addColumn<bool>("keepAspectRatio");
+    QTest::addColumn<Qt::WindowFrameSection>("section");
+    QTest::addColumn<QSizeF>("expected");
+
+    const QPointF origin(0, 0), start(100, 50);
+    QTest::newRow("corner") << origin << start << QPointF(150, 100) << false
+                            << Qt::BottomRightSection << QSizeF(1.5, 2);
+    QTest::newRow("no section") << origin << start << QPointF(150, 100) << false
+                                << Qt::NoSection << QSizeF(1.5, 2);
+    QTest::newRow("title bar") << origin << start << QPointF(150, 100) << false
+                               << Qt::TitleBarArea << QSizeF(1.5, 2);
+    QTest::newRow("value beyond the enumeration")
+        << origin << start << QPointF(150, 100) << false << Qt::WindowFrameSection(42)
+        << QSizeF(1.5, 2);
+    QTest::newRow("right edge") << origin << start << QPointF(150, 100) << false
+                                << Qt::RightSection << QSizeF(1.5, 1);
+    QTest::newRow("left edge") << origin << start << QPointF(150, 100) << false
+                               << Qt::LeftSection << QSizeF(1.5, 1);
+    QTest::newRow("bottom edge") << origin << start << QPointF(150, 100) << false
+                                 << Qt::BottomSection << QSizeF(1, 2);
+    QTest::newRow("top edge") << origin << start << QPointF(150, 100) << false
+                              << Qt::TopSection << QSizeF(1, 2);
+    QTest::newRow("keep aspect projects onto the diagonal")
+        << origin << start << QPointF(150, 100) << true << Qt::BottomRightSection
+        << QSizeF(1.6, 1.6);
+    QTest::newRow("keep aspect ignores the edge")
+        << origin << start << QPointF(150, 100) << true << Qt::RightSection << QSizeF(1.6, 1.6);
+    QTest::newRow("not moved") << origin << start << start << false << Qt::BottomRightSection
+                               << QSizeF();
+    QTest::newRow("not moved, keep aspect")
+        << origin << start << start << true << Qt::RightSection << QSizeF();
+    QTest::newRow("moved within 1e-12") << origin << start << QPointF(100 + 1e-13, 50) << false
+                                        << Qt::LeftSection << QSizeF();
+    QTest::newRow("past the anchor horizontally")
+        << origin << start << QPointF(-10, 100) << false << Qt::BottomRightSection
+        << QSizeF(1, 1);
+    QTest::newRow("projection past the anchor")
+        << origin << start << QPointF(-50, -20) << true << Qt::BottomRightSection << QSizeF(1, 1);
+    QTest::newRow("level with the anchor gives zero")
+        << origin << start << QPointF(0, 100) << false << Qt::BottomRightSection << QSizeF(0, 2);
+    QTest::newRow("zero extent before keeps factor 1")
+        << origin << QPointF(100, 0) << QPointF(50, 30) << false << Qt::BottomRightSection
+        << QSizeF(0.5, 1);
+    QTest::newRow("moved along a pinned axis is not 'unmoved'")
+        << QPointF(100, 25) << QPointF(0, 25) << QPointF(0, 40) << false << Qt::LeftSection
+        << QSizeF(1, 1);
+    QTest::newRow("anchor at start, moved")
+        << start << start << QPointF(120, 70) << false << Qt::BottomRightSection << QSizeF(1, 1);
+    QTest::newRow("anchor at start, keep aspect")
+        << start << start << QPointF(120, 70) << true << Qt::BottomRightSection << QSizeF(1, 1);
+    QTest::newRow("NaN current point")
+        << origin << start << QPointF(kNaN, 100) << false << Qt::BottomRightSection
+        << QSizeF(kNaN, 2);
+    QTest::newRow("infinite current point")
+        << origin << start << QPointF(kInf, -kInf) << false << Qt::BottomRightSection
+        << QSizeF(1, 1);
+}
+
+void TestGeometry::resizeFactor()
+{
+    QFETCH(QPointF, anchor);
+    QFETCH(QPointF, start);
+    QFETCH(QPointF, current);
+    QFETCH(bool, keepAspectRatio);
+    QFETCH(Qt::WindowFrameSection, section);
+    QFETCH(QSizeF, expected);
+
+    const QSizeF actual = CalculateResizeFactor(anchor, start, current, keepAspectRatio, section);
+    QVERIFY2(close(actual.width(), expected.width()) && close(actual.height(), expected.height()),
+             qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+}
+
+QTEST_GUILESS_MAIN(TestGeometry)
+#include "tst_geometry.moc"
