@@ -364,7 +364,7 @@ void TestGeometry::resizeFactor_data()
     QTest::newRow("title bar") << origin << start << QPointF(150, 100) << false
                                << Qt::TitleBarArea << QSizeF(1.5, 2);
     QTest::newRow("value beyond the enumeration")
-        << origin << start << QPointF(150, 100) << false << Qt::WindowFrameSection(42)
+        << origin << start << QPointF(150, 100) << false << Qt::WindowFrameSection(15)
         << QSizeF(1.5, 2);
     QTest::newRow("right edge") << origin << start << QPointF(150, 100) << false
                                 << Qt::RightSection << QSizeF(1.5, 1);

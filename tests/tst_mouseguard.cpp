@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // Records every mouse event that reaches it, to show that the guard passes all of them on.
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void nonWidgetPassesThrough();
     void oneGuardServesTwoWidgets();
     void removedGuardHasNoEffect();
+    void widgetDestroyedWhileGrabbing();
 };
 
 void TestMouseGuard::cleanup()
@@ -200,6 +203,26 @@ void TestMouseGuard::removedGuardHasNoEffect()
     send(&widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
     QCOMPARE(guard->parent(), &widget);
+}
+
+void TestMouseGuard::widgetDestroyedWhileGrabbing()
+{
+    GraphicsViewportMouseGuard guard;
+    auto grabbing = std::make_unique<QWidget>();
+    grabbing->show();
+    grabbing->installEventFilter(&guard);
+    send(grabbing.get(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(QWidget::mouseGrabber(), grabbing.get());
+
+    grabbing.reset();
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+
+    QWidget next;
+    next.show();
+    next.installEventFilter(&guard);
+    send(&next, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(QWidget::mouseGrabber(), &next);
+    send(&next, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
 QTEST_MAIN(TestMouseGuard)
