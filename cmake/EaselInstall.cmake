@@ -1,38 +1,38 @@
 # Install rules: the library, its headers, a CMake package and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
-set(EASEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Easel)
+set(EASEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${EASEL_PACKAGE_NAME})
 
 install(TARGETS easel
     EXPORT EaselTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    INCLUDES DESTINATION ${EASEL_INSTALL_INCLUDEDIR})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/easel
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    DESTINATION ${EASEL_INSTALL_INCLUDEDIR}
     FILES_MATCHING PATTERN "*.h")
 install(FILES ${PROJECT_BINARY_DIR}/include/easel/easel_export.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/easel)
+    DESTINATION ${EASEL_INSTALL_INCLUDEDIR}/easel)
 
 install(EXPORT EaselTargets
     NAMESPACE Easel::
-    FILE EaselTargets.cmake
+    FILE ${EASEL_PACKAGE_NAME}Targets.cmake
     DESTINATION ${EASEL_CMAKE_DIR})
 
 configure_package_config_file(
     ${PROJECT_SOURCE_DIR}/cmake/EaselConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/EaselConfig.cmake
+    ${PROJECT_BINARY_DIR}/${EASEL_PACKAGE_NAME}Config.cmake
     INSTALL_DESTINATION ${EASEL_CMAKE_DIR})
 # Before 1.0 a minor release may change the interface, so only the same minor version matches.
 write_basic_package_version_file(
-    ${PROJECT_BINARY_DIR}/EaselConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/${EASEL_PACKAGE_NAME}ConfigVersion.cmake
     VERSION ${PROJECT_VERSION}
     COMPATIBILITY SameMinorVersion)
 install(FILES
-    ${PROJECT_BINARY_DIR}/EaselConfig.cmake
-    ${PROJECT_BINARY_DIR}/EaselConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/${EASEL_PACKAGE_NAME}Config.cmake
+    ${PROJECT_BINARY_DIR}/${EASEL_PACKAGE_NAME}ConfigVersion.cmake
     DESTINATION ${EASEL_CMAKE_DIR})
 
 # The prefix is found relative to the .pc file itself, so that the installed tree stays usable
@@ -44,10 +44,11 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
 else()
     set(EASEL_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
 endif()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-    set(EASEL_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+if(IS_ABSOLUTE "${EASEL_INSTALL_INCLUDEDIR}")
+    set(EASEL_PC_INCLUDEDIR "${EASEL_INSTALL_INCLUDEDIR}")
 else()
-    set(EASEL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+    set(EASEL_PC_INCLUDEDIR "\${prefix}/${EASEL_INSTALL_INCLUDEDIR}")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/easel.pc.in ${PROJECT_BINARY_DIR}/easel.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/easel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/easel.pc.in ${PROJECT_BINARY_DIR}/${EASEL_OUTPUT_NAME}.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${EASEL_OUTPUT_NAME}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -2,11 +2,31 @@
 # Sourced, not run.
 
 EASEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-EASEL_BUILD_DIR=${EASEL_BUILD_DIR:-$EASEL_ROOT/build}
 EASEL_JOBS=${EASEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# Debian packages the library, its tests and its benchmarks are built with.
-EASEL_PACKAGES=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libbenchmark-dev)
+# Debian packages the library, its tests and its benchmarks are built with, and the Qt of each
+# supported major version.
+EASEL_PACKAGES=(cmake g++ make pkg-config libbenchmark-dev)
+EASEL_QT5_PACKAGES=(qtbase5-dev qtbase5-dev-tools)
+EASEL_QT6_PACKAGES=(qt6-base-dev qt6-base-dev-tools)
+
+# easel_qt_packages MAJOR: the Debian packages of that Qt.
+easel_qt_packages() {
+    case $1 in
+    5) echo "${EASEL_QT5_PACKAGES[@]}" ;;
+    6) echo "${EASEL_QT6_PACKAGES[@]}" ;;
+    esac
+}
+
+# easel_build_dir NAME MAJOR: build/ for Qt 5, build-qt6/ for Qt 6, and so on for other trees.
+easel_build_dir() {
+    local name=$1 major=$2
+    if [ "$major" = 6 ]; then
+        echo "$EASEL_ROOT/$name-qt6"
+    else
+        echo "$EASEL_ROOT/$name"
+    fi
+}
 
 easel_missing_packages() {
     local missing=() package
