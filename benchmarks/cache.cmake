@@ -1,0 +1,1 @@
+easel_add_benchmark(bench_cache bench_cache.cpp)
