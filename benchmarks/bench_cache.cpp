@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -360,16 +361,45 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            if (run.error_occurred)
+                continue;
+            // With --benchmark_repetitions the median stands for the benchmark; otherwise the
+            // single run does.
+            const std::string name = run.run_name.str();
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single
+                = run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(name);
+            if (!median && !single)
+                continue;
+            if (median)
+                medians.insert(name);
+            // Aggregates report time per iteration already, with iterations set to 1 or more.
+            seconds[name] = run.GetAdjustedRealTime() * secondsPerUnit(run.time_unit);
             for (const auto &counter : run.counters)
-                counters[run.benchmark_name() + "/" + counter.first] = counter.second.value;
+                counters[name + "/" + counter.first] = counter.second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     std::map<std::string, double> seconds;
     std::map<std::string, double> counters;
+
+private:
+    static double secondsPerUnit(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return 1e-9;
+        case benchmark::kMicrosecond:
+            return 1e-6;
+        case benchmark::kMillisecond:
+            return 1e-3;
+        default:
+            return 1.0;
+        }
+    }
+
+    std::set<std::string> medians;
 };
 
 void printRatio(const CollectingReporter &reporter, const char *what, const char *numerator,
