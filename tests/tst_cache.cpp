@@ -463,7 +463,8 @@ void TestCache::nearestImage()
         const QTransform transform = QTransform::fromScale(scale.width(), scale.height());
         painter.setTransform(transform);
         probe.host = &painter;
-        DrawContext context(&painter, QRectF(0, 0, 100, 50), transform);
+        const QRectF area(0, 0, 100, 50);
+        DrawContext context(&painter, area, transform);
         drawer.paint(&context);
     }
     QCOMPARE(probe.calls, QStringLiteral("CB"));
@@ -545,7 +546,8 @@ void TestCache::imagesAreClippedToArea()
         QPainter painter(&target);
         painter.translate(10, 0);
         const QTransform toDevice = painter.deviceTransform();
-        DrawContext context(&painter, QRectF(0, 0, 100, 50), toDevice);
+        const QRectF area(0, 0, 100, 50);
+        DrawContext context(&painter, area, toDevice);
         drawer.paint(&context);
         painter.end();
         const QRgb expected = policy == NoCache ? qRgb(0, 0, 0) : 0u;
@@ -602,7 +604,8 @@ void TestCache::hostTransformRestored()
         const QTransform before = painter.transform();
         const QTransform toDevice = painter.deviceTransform();
         for (int i = 0; i < 3; ++i) {
-            DrawContext context(&painter, QRectF(0, 0, 100, 50), toDevice);
+            const QRectF area(0, 0, 100, 50);
+            DrawContext context(&painter, area, toDevice);
             drawer.paint(&context);
             QCOMPARE(painter.transform(), before);
         }
@@ -680,7 +683,8 @@ void TestCache::emptyDrawFunction()
         QImage target = transparentImage(QSize(100, 100));
         QPainter painter(&target);
         const QTransform transform;
-        DrawContext context(&painter, QRectF(0, 0, 10, 10), transform);
+        const QRectF area(0, 0, 10, 10);
+        DrawContext context(&painter, area, transform);
         QVERIFY_EXCEPTION_THROWN(drawer.paint(&context), std::bad_function_call);
         QCOMPARE(context.painter, &painter);
     }
