@@ -424,7 +424,11 @@ void TestCache::imageProperties()
         QCOMPARE(image.dotsPerMeterX, 3780);
         QCOMPARE(image.dotsPerMeterY, 3780);
         QCOMPARE(image.logicalDpiX, 96);
+#if QT_VERSION_MAJOR >= 6
+        QCOMPARE(int(image.hints), 0x7); // 0x08 means another thing in Qt 6
+#else
         QCOMPARE(int(image.hints), 0xf);
+#endif
     }
 }
 

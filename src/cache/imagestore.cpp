@@ -9,10 +9,15 @@
 
 namespace {
 
-// Antialiasing, TextAntialiasing, SmoothPixmapTransform and the flag 0x08 that Qt 5.15 deprecates
-// as HighQualityAntialiasing (naming it would not compile warning-free); a draw function that
-// reads the hints back sees all four, as it always has.
+// Antialiasing, TextAntialiasing and SmoothPixmapTransform. On Qt 5 also the flag 0x08 that
+// Qt 5.15 deprecates as HighQualityAntialiasing (naming it would not compile warning-free), so a
+// draw function that reads the hints back sees all four, as it always has. Qt 6 reuses 0x08 for
+// VerticalSubpixelPositioning, which would change how text is laid out, so it stays off there.
+#if QT_VERSION_MAJOR >= 6
+constexpr QPainter::RenderHints cacheRenderHints(0x7);
+#else
 constexpr QPainter::RenderHints cacheRenderHints(0xf);
+#endif
 
 QImage createCacheImage(const QSize &size)
 {
