@@ -149,7 +149,9 @@ private Q_SLOTS:
 
     void exceptionDuringPaint_data();
     void exceptionDuringPaint();
+    void emptyDrawFunction_data();
     void emptyDrawFunction();
+    void deletedFromPaintNeeded();
     void degenerateSizes_data();
     void degenerateSizes();
     void nullHostPainter();
@@ -679,19 +681,55 @@ void TestCache::exceptionDuringPaint()
     QCOMPARE(target.pixel(50, 20), retryPixel);
 }
 
+void TestCache::emptyDrawFunction_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<bool>("throws");
+
+    QTest::newRow("no cache") << NoCache << true;
+    QTest::newRow("immediate") << ImmediateCache << true;
+    QTest::newRow("static") << StaticCache << true;
+    QTest::newRow("adaptive") << AdaptiveCache << true;
+    QTest::newRow("deferred") << DeferredCache << true;
+    // A policy outside the enumeration draws nothing, so the empty function is never called.
+    QTest::newRow("out of range") << CacheType(7) << false;
+}
+
 void TestCache::emptyDrawFunction()
 {
-    for (CacheType policy : {NoCache, ImmediateCache}) {
-        CachedDrawer drawer {DrawFunction {}};
-        drawer.setCacheType(policy);
-        QImage target = transparentImage(QSize(100, 100));
-        QPainter painter(&target);
-        const QTransform transform;
-        const QRectF area(0, 0, 10, 10);
+    QFETCH(CacheType, policy);
+    QFETCH(bool, throws);
+
+    CachedDrawer drawer {DrawFunction {}};
+    drawer.setCacheType(policy);
+    QImage target = transparentImage(QSize(100, 100));
+    QPainter painter(&target);
+    const QTransform transform;
+    const QRectF area(0, 0, 10, 10);
+    for (int attempt = 0; attempt < 2; ++attempt) {
         DrawContext context(&painter, area, transform);
-        QVERIFY_EXCEPTION_THROWN(drawer.paint(&context), std::bad_function_call);
+        if (throws)
+            QVERIFY_EXCEPTION_THROWN(drawer.paint(&context), std::bad_function_call);
+        else
+            drawer.paint(&context);
         QCOMPARE(context.painter, &painter);
+        QCOMPARE(painter.transform(), QTransform());
     }
+    painter.end();
+    QCOMPARE(target, transparentImage(QSize(100, 100)));
+}
+
+void TestCache::deletedFromPaintNeeded()
+{
+    // A host may drop its drawer from the very signal that asks for a repaint.
+    Probe probe;
+    auto *drawer = new CachedDrawer(probe.function());
+    drawer->setCacheType(DeferredCache);
+    connect(drawer, &CachedDrawer::paintNeeded, drawer, &QObject::deleteLater);
+    QSignalSpy destroyed(drawer, &QObject::destroyed);
+    QImage target = transparentImage(QSize(100, 100));
+    paintOnto(*drawer, probe, target, QRectF(0, 0, 20, 20), QTransform());
+    QVERIFY(destroyed.wait(2000));
 }
 
 /*

@@ -1,0 +1,1 @@
+easel_add_fuzzer(fuzz_cache fuzz_cache.cpp)

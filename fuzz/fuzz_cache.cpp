@@ -1,0 +1,154 @@
+// A drawer driven through arbitrary sequences of policies, areas, transforms, invalidations,
+// timer expiries, throwing draw functions and paints onto a small image. Beyond the sanitizers'
+// checks it asserts what must hold after every paint, normal or not: the context holds the
+// host's painter again and the host painter's transform is the one it had before.
+#include "fuzzinput.h"
+
+#include <easel/cacheddrawer.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+struct DrawFailure
+{
+};
+
+struct Scenario
+{
+    int throwCountdown = -1; // throw at this call of the draw function; -1 never
+    int colourSeed = 0;
+
+    DrawFunction function()
+    {
+        return [this](DrawContext *context) {
+            if (throwCountdown == 0) {
+                throwCountdown = -1;
+                throw DrawFailure();
+            }
+            if (throwCountdown > 0)
+                --throwCountdown;
+            QPainter *painter = context->painter;
+            if (!painter || !painter->isActive())
+                return;
+            const QRectF area(0, 0, context->rect.width(), context->rect.height());
+            painter->fillRect(area, QColor::fromHsv((colourSeed * 37) % 360, 200, 200, 180));
+            painter->setPen(QPen(Qt::black, 1.5));
+            painter->drawEllipse(area.adjusted(2, 2, -2, -2));
+            painter->drawLine(QPointF(0, 0), area.bottomRight());
+        };
+    }
+};
+
+// A short list of areas and scales worth mixing, or any values at all.
+QRectF area(FuzzInput &input)
+{
+    static const QRectF areas[] = {QRectF(0, 0, 40, 30), QRectF(0, 0, 41, 30), QRectF(5, 5, 10, 10),
+                                   QRectF(0, 0, 0, 10),  QRectF(0, 0, -20, 8), QRectF(0, 0, 1, 1)};
+    const uint8_t selector = input.read<uint8_t>();
+    if (selector & 0x80)
+        return input.rect();
+    return areas[selector % (sizeof(areas) / sizeof(areas[0]))];
+}
+
+QTransform transform(FuzzInput &input)
+{
+    switch (input.read<uint8_t>() % 4) {
+    case 0:
+        return QTransform();
+    case 1:
+        return QTransform::fromScale(2, 2);
+    case 2:
+        return QTransform::fromScale(1.5, 0.75) * QTransform().rotate(30);
+    default:
+        return input.transform();
+    }
+}
+
+// Lets a pending deferral expire now instead of in 200 ms.
+void expireTimer(CachedDrawer &drawer)
+{
+    QTimer *timer = drawer.findChild<QTimer *>();
+    if (!timer || !timer->isActive())
+        return;
+    timer->start(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    timer->setInterval(200);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput input(data, size);
+    Scenario scenario;
+    auto drawer = std::make_unique<CachedDrawer>(scenario.function());
+
+    QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    QPainter host(&target);
+
+    for (int step = 0; step < 64 && !input.empty(); ++step) {
+        switch (input.read<uint8_t>() % 8) {
+        case 0:
+            drawer->setCacheType(CacheType(input.read<uint8_t>() % 6));
+            break;
+        case 1:
+            drawer->invalidate();
+            break;
+        case 2:
+            expireTimer(*drawer);
+            break;
+        case 3:
+            scenario.throwCountdown = input.read<uint8_t>() % 3;
+            break;
+        case 4:
+            host.setTransform(transform(input));
+            break;
+        case 5:
+            if (input.flag()) {
+                drawer = std::make_unique<CachedDrawer>(scenario.function());
+            } else {
+                drawer.release()->deleteLater();
+                QCoreApplication::processEvents();
+                drawer = std::make_unique<CachedDrawer>(scenario.function());
+            }
+            break;
+        default: {
+            ++scenario.colourSeed;
+            const QRectF rect = area(input);
+            const QTransform toDevice = transform(input);
+            const QTransform before = host.transform();
+            DrawContext context(&host, rect, toDevice);
+            try {
+                drawer->paint(&context);
+            } catch (const DrawFailure &) {
+            }
+            check(context.painter == &host);
+            check(host.transform() == before);
+            break;
+        }
+        }
+    }
+    return 0;
+}
