@@ -1,0 +1,311 @@
+#ifndef EASEL_CACHEDDRAWER_H
+#define EASEL_CACHEDDRAWER_H
+
+#include <easel/easel_export.h>
+
+#include <QObject>
+#include <QRectF>
+#include <QSize>
+#include <QTransform>
+
+#include <functional>
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class QImage;
+class QPainter;
+class QStyleOptionGraphicsItem;
+class QTimer;
+class QWidget;
+QT_END_NAMESPACE
+
+/*!
+ * \file cacheddrawer.h
+ * \brief Drawing through a cache of device-pixel images: the draw contexts, the caching policies
+ * and CachedDrawer.
+ *
+ * A host gives a CachedDrawer one draw function and, at every paint, builds a DrawContext for
+ * that paint and calls CachedDrawer::paint() with it. Depending on its CacheType the drawer runs
+ * the draw function straight onto the host's painter, or into an image of the area's size in
+ * device pixels and from then on only copies that image, one image pixel onto one device pixel.
+ *
+ * \section context Building the context so that the cache lands pixel for pixel
+ *
+ * The cached area always runs from (0, 0) to (width, height) of the painter's coordinates; only
+ * the size of the context's rectangle is used. The context's transform must carry the whole
+ * scale from those coordinates to device pixels, including the device pixel ratio of a high
+ * resolution screen. QPainter::deviceTransform() is exactly that transform:
+ *
+ * \code
+ * void Item::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+ * {
+ *     const QRectF area(QPointF(0, 0), boundingRect().size());
+ *     painter->translate(boundingRect().topLeft()); // the cached area starts at (0, 0)
+ *     const QTransform toDevice = painter->deviceTransform(); // view zoom and device pixel ratio
+ *     DrawContextText context(painter, area, toDevice, option, widget);
+ *     m_drawer->paint(&context);
+ * }
+ *
+ * void Widget::paintEvent(QPaintEvent *)
+ * {
+ *     QPainter painter(this);
+ *     const QRectF area = rect();
+ *     const QTransform toDevice = painter.deviceTransform(); // includes devicePixelRatioF()
+ *     DrawContext context(&painter, area, toDevice);
+ *     m_drawer->paint(&context);
+ * }
+ * \endcode
+ *
+ * With a device pixel ratio of 2 a widget of 100 × 50 gets a cached image of 200 × 100 pixels,
+ * and the draw function draws in the widget's own coordinates with a painter scaled by 2. The
+ * rectangle and the transform are held by reference: keep them alive until paint() returns.
+ */
+
+/*!
+ * \brief What a draw function receives: where to draw, what area, and how it maps to device
+ * pixels.
+ *
+ * A plain record, built on the stack for one paint. It owns nothing: the painter, the rectangle
+ * and the transform belong to the caller, and the rectangle and transform are referred to, not
+ * copied, so a context built on temporaries is valid only within the expression that builds it.
+ * Nothing is validated; a null painter, an empty or negative rectangle and a degenerate transform
+ * are accepted and give the sizes described below.
+ */
+struct EASEL_EXPORT DrawContext
+{
+    /*!
+     * \brief Stores \a painter and references to \a rect and \a transform; nothing else.
+     */
+    DrawContext(QPainter *painter, const QRectF &rect, const QTransform &transform);
+
+    /*!
+     * \brief Returns the logical size of the area: the rectangle's width and height, each
+     * truncated toward zero.
+     *
+     * The transform plays no part: 10.9 × 20.2 gives 10 × 20. A value beyond the range of int
+     * gives the nearest limit of int; NaN gives 0.
+     */
+    QSize boundSize();
+
+    /*!
+     * \brief Returns the size of the area in device pixels.
+     *
+     * Each side is the rectangle's side times the transform's scale factor along that axis (as
+     * ExtractScale() reports it), plus 0.5, truncated toward zero: the nearest whole pixel with
+     * halves going up for the usual products (1.25 scaled by 2 gives 3), -0.7 gives 0 and -1.7
+     * gives -1. Beyond the range of int the nearest limit of int is returned; NaN gives 0.
+     */
+    QSize cacheSize();
+
+    /*!
+     * \brief Returns the pure scale from logical coordinates to device pixels: the transform's
+     * scale factors without its rotation, shear or translation.
+     */
+    QTransform painterTransform();
+
+    /*!
+     * \brief The painter to draw with.
+     *
+     * The host's painter when the host builds the context. While the drawer renders into one of
+     * its images it points this field at the image's painter and puts the host's painter back
+     * afterwards, also when the draw function throws. A draw function must therefore always
+     * draw through this field, never through a painter captured elsewhere.
+     */
+    QPainter *painter;
+    /*! \brief The logical area; only its width and height are used. */
+    const QRectF &rect;
+    /*! \brief The mapping from the area's coordinates to device pixels; only its scale is used. */
+    const QTransform &transform;
+};
+
+/*!
+ * \brief A DrawContext that carries an integer for the host's own draw function.
+ *
+ * The library stores userValue and never reads it. A draw function that knows it receives this
+ * variant converts the DrawContext pointer itself.
+ */
+struct EASEL_EXPORT DrawContextSVG : DrawContext
+{
+    /*! \brief Stores the three context arguments and \a userValue. */
+    DrawContextSVG(
+        QPainter *painter, const QRectF &rect, const QTransform &transform, int userValue);
+
+    int userValue;
+};
+
+/*!
+ * \brief A DrawContext that carries the style option and widget of QGraphicsItem::paint(), for
+ * a draw function that draws text.
+ *
+ * Neither pointer is owned or read by the library.
+ */
+struct EASEL_EXPORT DrawContextText : DrawContext
+{
+    /*! \brief Stores the three context arguments, \a option and \a widget. */
+    DrawContextText(QPainter *painter, const QRectF &rect, const QTransform &transform,
+        const QStyleOptionGraphicsItem *option, QWidget *widget);
+
+    const QStyleOptionGraphicsItem *option;
+    QWidget *widget;
+};
+
+/*!
+ * \brief The host's drawing code: draws the area of the context through its \c painter field.
+ *
+ * It may be empty; calling an empty one throws std::bad_function_call out of
+ * CachedDrawer::paint().
+ */
+using DrawFunction = std::function<void(DrawContext *)>;
+
+/*!
+ * \brief The caching policy of a CachedDrawer.
+ *
+ * The underlying type is int, so any int converts to a CacheType without surprise; values
+ * outside the enumerators make paint() draw nothing.
+ */
+enum CacheType : int
+{
+    /*!
+     * No cache: every paint runs the draw function on the host's painter. For content that is
+     * cheap to draw or changes at every paint. The default.
+     */
+    NoCache = 0,
+    /*!
+     * The cache is rebuilt at the paint where the area's size in device pixels changed or after
+     * CachedDrawer::invalidate(); every other paint only copies the image. The usual choice for
+     * content that is costly to draw and changes now and then.
+     */
+    ImmediateCache = 1,
+    /*!
+     * The images are drawn once, at the first paint, and never again, whatever the size or
+     * invalidate() say; later sizes stretch them. For content that never changes and whose
+     * blurring when zoomed is acceptable.
+     */
+    StaticCache = 2,
+    /*!
+     * Like ImmediateCache, but when each of the last three paints brought a change (an
+     * animation, a continuous resize), the draw function runs straight onto the host's painter
+     * instead of rebuilding an image nobody sees twice; once the changes stop, the cache is
+     * rebuilt and used again. For content that is sometimes animated and sometimes still.
+     */
+    AdaptiveCache = 3,
+    /*!
+     * The images are rebuilt only at a paint that finds the drawer stale. While the size keeps
+     * changing (a zoom or a resize), paints stretch the stored image of nearest size; 200 ms
+     * after the last size change the drawer marks itself stale and emits
+     * CachedDrawer::paintNeeded(), so that the next paint rebuilds the images once at the final
+     * size. Connect paintNeeded() to a repaint of the area. For costly content under live zoom.
+     */
+    DeferredCache = 4
+};
+
+/*!
+ * \brief Runs a draw function directly or from cached images, by policy.
+ *
+ * The drawer owns a copy of the draw function and at most two images, both
+ * QImage::Format_ARGB32_Premultiplied at 96 dots per inch: the cached image, at the area's size
+ * in device pixels (DrawContext::cacheSize()), and the bound image, at its logical size
+ * (DrawContext::boundSize()). Each costs 4 bytes a pixel; nothing else grows. An image is built
+ * transparent, then the draw function draws into it with a painter scaled to the image
+ * (antialiasing, text antialiasing and smooth pixmap transforms on). A paint copies the stored
+ * image whose size is nearest the current device size, with the scale taken out of the host
+ * painter's transform, so an image of the current size lands one pixel on one device pixel; the
+ * host painter's transform is restored afterwards, also when something throws.
+ *
+ * An area of zero (or negative) size, or one too large to cache (a side above 32767 pixels, the
+ * limit of Qt's raster engine, or an image above 256 MiB), gets an empty image: the draw function
+ * is still called, with an active painter that keeps nothing and prints nothing, and nothing is
+ * drawn from that image. Nothing is drawn from the cache onto a null or inactive host painter.
+ *
+ * The drawer has no parent: the host owns it. It lives on the GUI thread. paint() is not
+ * re-entrant: a draw function must not call paint() of its own drawer. Exceptions from the draw
+ * function pass through paint() unchanged; the context then holds the host's painter again and
+ * the next paint works normally.
+ */
+class EASEL_EXPORT CachedDrawer : public QObject
+{
+    Q_OBJECT
+
+public:
+    /*!
+     * \brief Creates a drawer that draws with a copy of \a drawFunction, under NoCache.
+     *
+     * The drawer starts stale (isValid() returns true) and without images.
+     */
+    explicit CachedDrawer(DrawFunction drawFunction);
+    ~CachedDrawer() override;
+
+    /*!
+     * \brief Draws the area of \a context according to the policy.
+     *
+     * \a context must not be null and is used only during the call. The draw function runs at
+     * most twice: once onto the host's painter (NoCache, or AdaptiveCache while everything
+     * changes), or once for each image that is rebuilt. An unknown policy value draws nothing.
+     */
+    void paint(DrawContext *context);
+
+    /*!
+     * \brief Changes the policy to \a type and marks the drawer stale.
+     *
+     * Any policy other than DeferredCache cancels a pending paintNeeded(). Setting AdaptiveCache
+     * starts its record of changes afresh, so the next paint draws directly. The images are kept.
+     * A value outside the enumeration is stored and reported, and paints then draw nothing.
+     */
+    void setCacheType(CacheType type);
+    /*! \brief Returns the policy; NoCache by default. */
+    CacheType cacheType() const;
+
+    /*!
+     * \brief Marks the drawer stale: the next caching paint rebuilds the cached image.
+     *
+     * Drops no image, emits nothing and requests no repaint. StaticCache ignores it.
+     */
+    void invalidate();
+
+    /*!
+     * \brief Returns the stale mark itself: \c true means the cache \e must be rebuilt.
+     *
+     * Despite its name this is not "the cache is valid"; existing callers rely on this meaning,
+     * so it is kept. True after construction, invalidate(), setCacheType() and the expiry of the
+     * DeferredCache timer, until a paint rebuilds the cached image or an AdaptiveCache paint
+     * ends; false otherwise.
+     */
+    bool isValid() const;
+
+Q_SIGNALS:
+    /*!
+     * \brief Emitted under DeferredCache, once, 200 ms after the last paint that changed the size;
+     * the drawer is then stale, and the host should repaint the area.
+     */
+    void paintNeeded();
+
+private:
+    class ChangeHistory;
+
+    QImage &findAppropriateImage(QSize size);
+    void paintImage();
+    void updateCachedImage();
+    void updateBoundImage();
+
+    DrawFunction m_drawFunction;
+    CacheType m_cacheType;
+    bool m_needsUpdate;
+    std::unique_ptr<ChangeHistory> m_history;
+    std::unique_ptr<QImage> m_cachedImage;
+    std::unique_ptr<QImage> m_boundImage;
+    QSize m_lastCacheSize;
+    QTimer *m_timer;
+    DrawContext *m_context;
+
+    Q_DISABLE_COPY(CachedDrawer)
+};
+
+/*!
+ * \brief Sets \a image to 3780 dots per metre on both axes (96 dots per inch), so that a painter
+ * on it converts font point sizes at 96 dots per inch whatever the screen says.
+ *
+ * Changes nothing else; a null image stays as it is.
+ */
+EASEL_EXPORT void applyCommonDPI(QImage &image);
+
+#endif // EASEL_CACHEDDRAWER_H

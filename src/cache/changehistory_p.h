@@ -1,0 +1,33 @@
+#ifndef EASEL_CACHE_CHANGEHISTORY_P_H
+#define EASEL_CACHE_CHANGEHISTORY_P_H
+
+#include <easel/cacheddrawer.h>
+
+#include <algorithm>
+#include <array>
+
+/*
+ * Whether each of the last three paints brought a change, oldest first. It starts as if three
+ * changes had just happened, so that a fresh AdaptiveCache draws directly until things settle.
+ */
+class CachedDrawer::ChangeHistory
+{
+public:
+    bool newest() const { return m_changed.back(); }
+
+    void push(bool changed)
+    {
+        std::rotate(m_changed.begin(), m_changed.begin() + 1, m_changed.end());
+        m_changed.back() = changed;
+    }
+
+    bool anyUnchanged() const
+    {
+        return std::find(m_changed.begin(), m_changed.end(), false) != m_changed.end();
+    }
+
+private:
+    std::array<bool, 3> m_changed {{true, true, true}};
+};
+
+#endif // EASEL_CACHE_CHANGEHISTORY_P_H

@@ -1,0 +1,1 @@
+easel_add_test(tst_cache tst_cache.cpp)

@@ -1,0 +1,800 @@
+#include <easel/cacheddrawer.h>
+
+#include "cache/pixelsize_p.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+const QRgb kCachedColour = qRgb(255, 0, 0);
+const QRgb kBoundColour = qRgb(0, 0, 255);
+const QRgb kHostColour = qRgb(0, 255, 0);
+
+// "a|b||c" gives the four strings "a", "b", "", "c".
+QStringList parts(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char('|'));
+}
+
+QImage transparentImage(const QSize &size, qreal devicePixelRatio = 1)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+/*
+ * A draw function that notes which painter each call gets: 'H' the host's, 'C' a painter scaled
+ * like the context (the cached image), 'B' an unscaled one (the bound image). It fills the area
+ * with a colour of its own for each, so pixels on the host show which image was drawn.
+ */
+struct Probe
+{
+    QPainter *host = nullptr;
+    QString calls;
+    QList<QPainter *> painters;
+    QList<QPaintDevice *> devices;
+    std::function<void(DrawContext *, QChar)> extra;
+
+    QChar classify(DrawContext *context) const
+    {
+        if (context->painter == host)
+            return QLatin1Char('H');
+        return context->painter->transform().isIdentity() ? QLatin1Char('B') : QLatin1Char('C');
+    }
+
+    DrawFunction function()
+    {
+        return [this](DrawContext *context) {
+            const QChar kind = classify(context);
+            calls += kind;
+            painters << context->painter;
+            devices << (context->painter ? context->painter->device() : nullptr);
+            if (extra)
+                extra(context, kind);
+            if (context->painter && context->painter->isActive()) {
+                const QRgb colour = kind == QLatin1Char('H') ? kHostColour
+                    : kind == QLatin1Char('C')               ? kCachedColour
+                                                             : kBoundColour;
+                context->painter->fillRect(
+                    QRectF(0, 0, context->rect.width(), context->rect.height()),
+                    QColor::fromRgba(colour));
+            }
+        };
+    }
+};
+
+// Paints once through the drawer onto a fresh painter on \a target.
+void paintOnto(CachedDrawer &drawer, Probe &probe, QImage &target, const QRectF &rect,
+    const QTransform &transform)
+{
+    QPainter painter(&target);
+    probe.host = &painter;
+    DrawContext context(&painter, rect, transform);
+    drawer.paint(&context);
+    QCOMPARE(context.painter, &painter);
+    probe.host = nullptr;
+}
+
+// Collects the warnings Qt (or anyone) prints while it lives.
+class WarningCatcher
+{
+public:
+    WarningCatcher()
+    {
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(&WarningCatcher::handle);
+    }
+    ~WarningCatcher() { qInstallMessageHandler(m_previous); }
+    QStringList messages() const { return s_messages; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        s_messages << message;
+    }
+    static QStringList s_messages;
+    QtMessageHandler m_previous;
+};
+QStringList WarningCatcher::s_messages;
+
+struct DrawFailure : std::runtime_error
+{
+    DrawFailure() : std::runtime_error("draw failed") { }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CacheType)
+
+class TestCache : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void truncation_data();
+    void truncation();
+    void contextSizes_data();
+    void contextSizes();
+    void contextReadsCallerValues();
+
+    void newDrawer();
+    void policies_data();
+    void policies();
+    void deferredTimer();
+    void leavingDeferredCancelsTimer();
+
+    void imageProperties();
+    void nearestImage_data();
+    void nearestImage();
+    void oneToOneCopy_data();
+    void oneToOneCopy();
+    void imagesAreClippedToArea();
+    void rebuildReusesAndClearsImage();
+    void hostTransformRestored();
+
+    void exceptionDuringPaint_data();
+    void exceptionDuringPaint();
+    void emptyDrawFunction();
+    void degenerateSizes_data();
+    void degenerateSizes();
+    void nullHostPainter();
+    void applyCommonDPIKeepsPixels();
+};
+
+void TestCache::truncation_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("positive fraction") << 1.9 << 1;
+    QTest::newRow("negative fraction") << -1.9 << -1;
+    QTest::newRow("just below int max + 1") << 2147483647.9 << INT_MAX;
+    QTest::newRow("int max + 1") << 2147483648.0 << INT_MAX;
+    QTest::newRow("just above int min - 1") << -2147483648.9 << INT_MIN;
+    QTest::newRow("int min - 1") << -2147483649.0 << INT_MIN;
+    QTest::newRow("1e300") << 1e300 << INT_MAX;
+    QTest::newRow("-1e300") << -1e300 << INT_MIN;
+    QTest::newRow("infinity") << kInf << INT_MAX;
+    QTest::newRow("-infinity") << -kInf << INT_MIN;
+    QTest::newRow("NaN") << kNaN << 0;
+}
+
+void TestCache::truncation()
+{
+    QFETCH(double, value);
+    QFETCH(int, expected);
+    QCOMPARE(Easel::truncateToInt(value), expected);
+}
+
+void TestCache::contextSizes_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QSize>("bound");
+    QTest::addColumn<QSize>("cache");
+
+    QTest::newRow("fractional, identity")
+        << QRectF(0, 0, 10.9, 20.2) << QTransform() << QSize(10, 20) << QSize(11, 20);
+    QTest::newRow("scaled and translated")
+        << QRectF(0, 0, 100, 50) << QTransform::fromScale(2, 2) * QTransform::fromTranslate(30, 40)
+        << QSize(100, 50) << QSize(200, 100);
+    QTest::newRow("half goes up") << QRectF(0, 0, 1.25, 1.25) << QTransform::fromScale(2, 2)
+                                  << QSize(1, 1) << QSize(3, 3);
+    QTest::newRow("corner ignored") << QRectF(5, 5, 100, 50) << QTransform::fromScale(2, 2)
+                                    << QSize(100, 50) << QSize(200, 100);
+    QTest::newRow("rotation ignored")
+        << QRectF(0, 0, 100, 50) << QTransform().rotate(90).scale(2, 3) << QSize(100, 50)
+        << QSize(200, 150);
+    QTest::newRow("negative") << QRectF(0, 0, -0.7, -1.7) << QTransform() << QSize(0, -1)
+                              << QSize(0, -1);
+    QTest::newRow("zero scale") << QRectF(0, 0, 100, 50) << QTransform::fromScale(0, 0)
+                                << QSize(100, 50) << QSize(0, 0);
+    QTest::newRow("NaN width") << QRectF(0, 0, kNaN, 50) << QTransform() << QSize(0, 50)
+                               << QSize(0, 50);
+    QTest::newRow("infinite width")
+        << QRectF(0, 0, kInf, 50) << QTransform() << QSize(INT_MAX, 50) << QSize(INT_MAX, 50);
+    QTest::newRow("-1e300 height")
+        << QRectF(0, 0, 10, -1e300) << QTransform() << QSize(10, INT_MIN) << QSize(10, INT_MIN);
+    QTest::newRow("scale 1e300") << QRectF(0, 0, 100, 50) << QTransform::fromScale(1e300, 1e300)
+                                 << QSize(100, 50) << QSize(INT_MAX, INT_MAX);
+    QTest::newRow("NaN transform") << QRectF(0, 0, 100, 50) << QTransform::fromScale(kNaN, kNaN)
+                                   << QSize(100, 50) << QSize(0, 0);
+}
+
+void TestCache::contextSizes()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QTransform, transform);
+    QFETCH(QSize, bound);
+    QFETCH(QSize, cache);
+
+    DrawContext context(nullptr, rect, transform);
+    QCOMPARE(context.boundSize(), bound);
+    QCOMPARE(context.cacheSize(), cache);
+
+    // The variants add data only the host reads.
+    DrawContextSVG svg(nullptr, rect, transform, 42);
+    DrawContextText text(nullptr, rect, transform, nullptr, nullptr);
+    QCOMPARE(svg.boundSize(), bound);
+    QCOMPARE(svg.cacheSize(), cache);
+    QCOMPARE(text.cacheSize(), cache);
+    QCOMPARE(svg.userValue, 42);
+}
+
+void TestCache::contextReadsCallerValues()
+{
+    QRectF rect(0, 0, 100, 50);
+    QTransform transform = QTransform::fromScale(2, 2) * QTransform::fromTranslate(30, 40);
+    DrawContext context(nullptr, rect, transform);
+    QCOMPARE(context.painterTransform(), QTransform::fromScale(2, 2));
+
+    rect.setWidth(10);
+    transform = QTransform::fromScale(3, 1);
+    QCOMPARE(context.boundSize(), QSize(10, 50));
+    QCOMPARE(context.cacheSize(), QSize(30, 50));
+    QCOMPARE(context.painterTransform(), QTransform::fromScale(3, 1));
+}
+
+void TestCache::newDrawer()
+{
+    CachedDrawer drawer(DrawFunction {});
+    QCOMPARE(drawer.cacheType(), NoCache);
+    QVERIFY(drawer.isValid());
+    QVERIFY(!drawer.parent());
+    QCOMPARE(drawer.metaObject()->className(), "CachedDrawer");
+    QVERIFY(drawer.metaObject()->indexOfSignal("paintNeeded()") >= 0);
+
+    const QList<QTimer *> timers = drawer.findChildren<QTimer *>();
+    QCOMPARE(timers.size(), 1);
+    QVERIFY(timers.first()->isSingleShot());
+    QCOMPARE(timers.first()->interval(), 200);
+    QVERIFY(!timers.first()->isActive());
+}
+
+/*
+ * Steps: "p" paints the 100 x 50 area at scale 2, "w<n>" paints it n units wider, "inv"
+ * invalidates, "set<n>" sets policy n. Each step lists the draw calls it causes (see Probe;
+ * "-" for a step that is no paint) and what isValid() then says.
+ */
+void TestCache::policies_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("valid");
+
+    QTest::newRow("no cache") << int(NoCache) << parts("p|p|w10") << parts("H|H|H")
+                              << QStringLiteral("111");
+    QTest::newRow("immediate") << int(ImmediateCache) << parts("p|p|inv|p|w10|w10")
+                               << parts("CB||-|C|C|") << QStringLiteral("001000");
+    QTest::newRow("static") << int(StaticCache) << parts("p|p|inv|p|w10") << parts("CB||-||")
+                            << QStringLiteral("00111");
+    QTest::newRow("adaptive") << int(AdaptiveCache) << parts("p|p|p|w1|w2|w3|w3|w3")
+                              << parts("H|CB||C|C|H|C|") << QStringLiteral("00000000");
+    QTest::newRow("adaptive set again") << int(AdaptiveCache) << parts("p|p|p|set3|p|p")
+                                        << parts("H|CB||-|H|C") << QStringLiteral("000100");
+    QTest::newRow("adaptive invalidated") << int(AdaptiveCache) << parts("p|p|p|inv|p|p")
+                                          << parts("H|CB||-|C|C") << QStringLiteral("000100");
+    QTest::newRow("deferred while resizing") << int(DeferredCache) << parts("p|w10|w20|inv|w20")
+                                             << parts("CB|||-|CB") << QStringLiteral("00010");
+    QTest::newRow("unknown policy") << 7 << parts("p|w10") << parts("|") << QStringLiteral("11");
+}
+
+void TestCache::policies()
+{
+    QFETCH(int, policy);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, valid);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(CacheType(policy));
+    QCOMPARE(int(drawer.cacheType()), policy);
+
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString step = steps.at(i);
+        probe.calls.clear();
+        QImage target = transparentImage(QSize(300, 150));
+        if (step == QLatin1String("inv")) {
+            drawer.invalidate();
+        } else if (step.startsWith(QLatin1String("set"))) {
+            drawer.setCacheType(CacheType(step.mid(3).toInt()));
+        } else {
+            const double extra = step == QLatin1String("p") ? 0 : step.mid(1).toDouble();
+            paintOnto(
+                drawer, probe, target, QRectF(0, 0, 100 + extra, 50), QTransform::fromScale(2, 2));
+            if (policy == 7)
+                QCOMPARE(target, transparentImage(QSize(300, 150)));
+        }
+        const QString expected = calls.at(i) == QLatin1String("-") ? QString() : calls.at(i);
+        QVERIFY2(probe.calls == expected,
+            qPrintable(QStringLiteral("step %1 (%2): calls \"%3\", expected \"%4\"")
+                           .arg(i)
+                           .arg(step, probe.calls, expected)));
+        QVERIFY2(drawer.isValid() == (valid.at(i) == QLatin1Char('1')),
+            qPrintable(QStringLiteral("isValid() after step %1").arg(i)));
+    }
+}
+
+void TestCache::deferredTimer()
+{
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(DeferredCache);
+    QTimer *timer = drawer.findChild<QTimer *>();
+    QSignalSpy spy(&drawer, &CachedDrawer::paintNeeded);
+    QImage target = transparentImage(QSize(300, 150));
+
+    // Without a later change of size the first paint alone leads to one request.
+    paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, QStringLiteral("CB"));
+    QVERIFY(timer->isActive());
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(drawer.isValid());
+
+    // Each resize restarts the countdown and draws nothing new.
+    probe.calls.clear();
+    paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, QStringLiteral("CB"));
+    QVERIFY(!timer->isActive()); // the size did not change
+    for (int width : {110, 120, 130}) {
+        paintOnto(drawer, probe, target, QRectF(0, 0, width, 50), QTransform::fromScale(2, 2));
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->remainingTime() > 100);
+    }
+    QCOMPARE(probe.calls, QStringLiteral("CB"));
+    QVERIFY(!drawer.isValid());
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(drawer.isValid());
+    QVERIFY(!timer->isActive());
+
+    probe.calls.clear();
+    paintOnto(drawer, probe, target, QRectF(0, 0, 130, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, QStringLiteral("CB"));
+    QCOMPARE(target.pixel(10, 10), kCachedColour);
+}
+
+void TestCache::leavingDeferredCancelsTimer()
+{
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(DeferredCache);
+    QSignalSpy spy(&drawer, &CachedDrawer::paintNeeded);
+    QImage target = transparentImage(QSize(300, 150));
+    paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    QTimer *timer = drawer.findChild<QTimer *>();
+    QVERIFY(timer->isActive());
+
+    drawer.setCacheType(DeferredCache); // setting it again keeps the countdown
+    QVERIFY(timer->isActive());
+    drawer.setCacheType(ImmediateCache);
+    QVERIFY(!timer->isActive());
+    QVERIFY(!spy.wait(400));
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestCache::imageProperties()
+{
+    struct Seen
+    {
+        QImage::Format format;
+        int dotsPerMeterX, dotsPerMeterY, logicalDpiX;
+        QSize size;
+        QPainter::RenderHints hints;
+    };
+    QList<Seen> seen;
+    Probe probe;
+    probe.extra = [&seen](DrawContext *context, QChar) {
+        auto *image = dynamic_cast<QImage *>(context->painter->device());
+        QVERIFY(image);
+        seen << Seen {image->format(), image->dotsPerMeterX(), image->dotsPerMeterY(),
+            image->logicalDpiX(), image->size(), context->painter->renderHints()};
+        // Nothing from an earlier pass and nothing outside what is drawn: all transparent.
+        QCOMPARE(image->pixel(0, 0), 0u);
+    };
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(ImmediateCache);
+    QImage target = transparentImage(QSize(300, 150));
+    paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+
+    QCOMPARE(probe.calls, QStringLiteral("CB"));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].size, QSize(200, 100));
+    QCOMPARE(seen[1].size, QSize(100, 50));
+    for (const Seen &image : seen) {
+        QCOMPARE(image.format, QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(image.dotsPerMeterX, 3780);
+        QCOMPARE(image.dotsPerMeterY, 3780);
+        QCOMPARE(image.logicalDpiX, 96);
+        QCOMPARE(int(image.hints), 0xf);
+    }
+}
+
+// Images of 200 x 100 (cached, red) and 100 x 50 (bound, blue) are kept by StaticCache; later
+// paints at other device sizes show whichever is nearer.
+void TestCache::nearestImage_data()
+{
+    QTest::addColumn<QSizeF>("scale");
+    QTest::addColumn<QRgb>("expected");
+
+    QTest::newRow("200x100, cached exact") << QSizeF(2, 2) << kCachedColour;
+    QTest::newRow("100x50, bound exact") << QSizeF(1, 1) << kBoundColour;
+    QTest::newRow("120x60, bound nearer") << QSizeF(1.2, 1.2) << kBoundColour;
+    QTest::newRow("150x75, tie goes to cached") << QSizeF(1.5, 1.5) << kCachedColour;
+    QTest::newRow("180x55, heights favour bound") << QSizeF(1.8, 1.1) << kBoundColour;
+    QTest::newRow("110x100, widths favour bound") << QSizeF(1.1, 2) << kBoundColour;
+    QTest::newRow("400x200, beyond cached") << QSizeF(4, 4) << kCachedColour;
+}
+
+void TestCache::nearestImage()
+{
+    QFETCH(QSizeF, scale);
+    QFETCH(QRgb, expected);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(StaticCache);
+    QImage first = transparentImage(QSize(500, 250));
+    paintOnto(drawer, probe, first, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, QStringLiteral("CB"));
+
+    // The host draws at the same scale as the context, so the area covers 100 x 50 scaled.
+    QImage target = transparentImage(QSize(500, 250));
+    {
+        QPainter painter(&target);
+        const QTransform transform = QTransform::fromScale(scale.width(), scale.height());
+        painter.setTransform(transform);
+        probe.host = &painter;
+        DrawContext context(&painter, QRectF(0, 0, 100, 50), transform);
+        drawer.paint(&context);
+    }
+    QCOMPARE(probe.calls, QStringLiteral("CB"));
+    const int width = qRound(100 * scale.width()), height = qRound(50 * scale.height());
+    QCOMPARE(target.pixel(width / 2, height / 2), expected);
+    QCOMPARE(target.pixel(1, 1), expected);
+    QCOMPARE(target.pixel(width - 2, height - 2), expected);
+    QCOMPARE(target.pixel(width + 1, 1), 0u); // the stretched image ends with the area
+}
+
+// A pattern of distinct, partly transparent pixels, drawn at device resolution, must arrive on
+// the host unchanged: one cache pixel on one device pixel, no resampling, no blending loss.
+void TestCache::oneToOneCopy_data()
+{
+    QTest::addColumn<qreal>("devicePixelRatio");
+    QTest::addColumn<QTransform>("hostTransform");
+
+    QTest::newRow("plain") << qreal(1) << QTransform();
+    QTest::newRow("device pixel ratio 2") << qreal(2) << QTransform();
+    QTest::newRow("device pixel ratio 2, moved") << qreal(2) << QTransform::fromTranslate(3, 5);
+    QTest::newRow("zoom 3, moved") << qreal(1) << QTransform::fromScale(3, 3).translate(2, 1);
+    QTest::newRow("zoom 1.5") << qreal(1) << QTransform::fromScale(1.5, 1.5);
+}
+
+void TestCache::oneToOneCopy()
+{
+    QFETCH(qreal, devicePixelRatio);
+    QFETCH(QTransform, hostTransform);
+
+    const QRectF area(0, 0, 60, 40);
+    QImage pattern;
+    CachedDrawer drawer([&pattern](DrawContext *context) {
+        // The pattern has the image's size, so it fills the area one pixel per device pixel.
+        context->painter->drawImage(context->rect, pattern);
+    });
+    drawer.setCacheType(ImmediateCache);
+
+    QImage target = transparentImage(QSize(400, 300), devicePixelRatio);
+    QPainter painter(&target);
+    painter.setTransform(hostTransform);
+    const QTransform toDevice = painter.deviceTransform();
+    DrawContext context(&painter, area, toDevice);
+    const QSize device = context.cacheSize();
+    pattern = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < device.height(); ++y) {
+        for (int x = 0; x < device.width(); ++x) {
+            const int alpha = (x * 7 + y * 13) % 256;
+            pattern.setPixel(x, y, qPremultiply(qRgba((x * 37) % 256, (y * 53) % 256, 90, alpha)));
+        }
+    }
+    drawer.paint(&context);
+    // What counts is a paint from the cache alone, onto a clean target.
+    painter.end();
+    target.fill(Qt::transparent);
+    painter.begin(&target);
+    painter.setTransform(hostTransform);
+    drawer.paint(&context);
+    painter.end();
+
+    const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
+    target.setDevicePixelRatio(1);
+    const QImage copied = target.copy(QRect(origin, device));
+    QCOMPARE(copied, pattern);
+    // Nothing beyond the area.
+    QCOMPARE(target.pixel(origin.x() + device.width(), origin.y()), 0u);
+    QCOMPARE(target.pixel(origin.x(), origin.y() + device.height()), 0u);
+}
+
+void TestCache::imagesAreClippedToArea()
+{
+    // A dot beyond the area's width is cut off in the images, but reaches a direct paint.
+    for (CacheType policy : {ImmediateCache, NoCache}) {
+        CachedDrawer drawer([](DrawContext *context) {
+            context->painter->fillRect(QRectF(120, 10, 1, 1), Qt::black);
+            context->painter->fillRect(QRectF(-5, 10, 4, 1), Qt::black);
+        });
+        drawer.setCacheType(policy);
+        QImage target = transparentImage(QSize(300, 100));
+        QPainter painter(&target);
+        painter.translate(10, 0);
+        const QTransform toDevice = painter.deviceTransform();
+        DrawContext context(&painter, QRectF(0, 0, 100, 50), toDevice);
+        drawer.paint(&context);
+        painter.end();
+        const QRgb expected = policy == NoCache ? qRgb(0, 0, 0) : 0u;
+        QCOMPARE(target.pixel(130, 10), expected);
+        QCOMPARE(target.pixel(6, 10), expected);
+    }
+}
+
+void TestCache::rebuildReusesAndClearsImage()
+{
+    int x = 10;
+    Probe probe;
+    probe.extra = [&x](DrawContext *context, QChar kind) {
+        if (kind == QLatin1Char('C'))
+            context->painter->fillRect(QRectF(x, 0, 5, 5), Qt::black);
+    };
+    // Draws only the dot, no background: the probe's fill is skipped for a transparent colour.
+    CachedDrawer drawer([&probe](DrawContext *context) {
+        probe.calls += probe.classify(context);
+        probe.devices << context->painter->device();
+        probe.extra(context, probe.classify(context));
+    });
+    drawer.setCacheType(ImmediateCache);
+
+    QImage target = transparentImage(QSize(300, 100));
+    paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    // The host painter is unscaled, so the image arrives shrunk to logical size.
+    QCOMPARE(target.pixel(11, 1), qRgb(0, 0, 0));
+
+    x = 40;
+    drawer.invalidate();
+    target = transparentImage(QSize(300, 100));
+    paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, QStringLiteral("CBC"));
+    QCOMPARE(probe.devices[2], probe.devices[0]); // the same image, reused
+    QCOMPARE(target.pixel(41, 1), qRgb(0, 0, 0));
+    QCOMPARE(target.pixel(11, 1), 0u); // the first pass is gone
+
+    paintOnto(drawer, probe, target, QRectF(0, 0, 120, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, QStringLiteral("CBCC"));
+    QCOMPARE(probe.devices[3]->width(), 240);
+}
+
+void TestCache::hostTransformRestored()
+{
+    for (CacheType policy : {ImmediateCache, StaticCache, AdaptiveCache, DeferredCache}) {
+        Probe probe;
+        CachedDrawer drawer(probe.function());
+        drawer.setCacheType(policy);
+        QImage target = transparentImage(QSize(300, 300));
+        QPainter painter(&target);
+        probe.host = &painter;
+        painter.setTransform(QTransform().translate(50, 20).rotate(30).scale(1.5, 0.5));
+        const QTransform before = painter.transform();
+        const QTransform toDevice = painter.deviceTransform();
+        for (int i = 0; i < 3; ++i) {
+            DrawContext context(&painter, QRectF(0, 0, 100, 50), toDevice);
+            drawer.paint(&context);
+            QCOMPARE(painter.transform(), before);
+        }
+    }
+}
+
+/*
+ * The draw function throws at its \a failAt-th call. The context must hold the host's painter
+ * again, the image painter must be ended, and the next paint must work as if nothing happened.
+ */
+void TestCache::exceptionDuringPaint_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<QString>("retryCalls");
+    QTest::addColumn<QRgb>("retryPixel");
+
+    QTest::newRow("no cache") << int(NoCache) << 1 << QStringLiteral("H") << kHostColour;
+    // Still stale, so the retry rebuilds the cached image.
+    QTest::newRow("immediate, cached image")
+        << int(ImmediateCache) << 1 << QStringLiteral("CB") << kCachedColour;
+    // The cached image was complete; the bound image stays as the throw left it.
+    QTest::newRow("immediate, bound image")
+        << int(ImmediateCache) << 2 << QStringLiteral("") << kCachedColour;
+    // A static cache never redraws, so the unfinished (empty) image stays.
+    QTest::newRow("static, cached image") << int(StaticCache) << 1 << QStringLiteral("B") << 0u;
+    QTest::newRow("adaptive, direct")
+        << int(AdaptiveCache) << 1 << QStringLiteral("H") << kHostColour;
+    QTest::newRow("deferred, cached image")
+        << int(DeferredCache) << 1 << QStringLiteral("CB") << kCachedColour;
+}
+
+void TestCache::exceptionDuringPaint()
+{
+    QFETCH(int, policy);
+    QFETCH(int, failAt);
+    QFETCH(QString, retryCalls);
+    QFETCH(QRgb, retryPixel);
+
+    int call = 0;
+    Probe probe;
+    probe.extra = [&call, failAt](DrawContext *, QChar) {
+        if (++call == failAt)
+            throw DrawFailure();
+    };
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(CacheType(policy));
+
+    QImage target = transparentImage(QSize(300, 100));
+    QPainter painter(&target);
+    probe.host = &painter;
+    const QTransform transform = QTransform::fromScale(2, 2);
+    const QRectF area(0, 0, 100, 50);
+    DrawContext context(&painter, area, transform);
+    QVERIFY_EXCEPTION_THROWN(drawer.paint(&context), DrawFailure);
+    QCOMPARE(context.painter, &painter);
+    QCOMPARE(painter.transform(), QTransform());
+    for (QPaintDevice *device : probe.devices)
+        QVERIFY(!device->paintingActive() || device == &target);
+
+    probe.calls.clear();
+    DrawContext retry(&painter, area, transform);
+    drawer.paint(&retry);
+    QCOMPARE(probe.calls, retryCalls);
+    QCOMPARE(retry.painter, &painter);
+    painter.end();
+    QCOMPARE(target.pixel(50, 20), retryPixel);
+}
+
+void TestCache::emptyDrawFunction()
+{
+    for (CacheType policy : {NoCache, ImmediateCache}) {
+        CachedDrawer drawer {DrawFunction {}};
+        drawer.setCacheType(policy);
+        QImage target = transparentImage(QSize(100, 100));
+        QPainter painter(&target);
+        const QTransform transform;
+        DrawContext context(&painter, QRectF(0, 0, 10, 10), transform);
+        QVERIFY_EXCEPTION_THROWN(drawer.paint(&context), std::bad_function_call);
+        QCOMPARE(context.painter, &painter);
+    }
+}
+
+/*
+ * Areas without pixels and areas far too large to cache: the draw function still runs for each
+ * image, with an active painter; nothing crashes, nothing is printed, and whatever reaches the
+ * host is the nearest image that could be made.
+ */
+void TestCache::degenerateSizes_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QSizeF>("scale");
+    QTest::addColumn<QRgb>("centre");
+
+    QTest::newRow("zero width") << QRectF(0, 0, 0, 50) << QSizeF(2, 2) << 0u;
+    QTest::newRow("negative") << QRectF(0, 0, -100, -50) << QSizeF(2, 2) << 0u;
+    QTest::newRow("NaN") << QRectF(0, 0, kNaN, kNaN) << QSizeF(2, 2) << 0u;
+    QTest::newRow("infinite") << QRectF(0, 0, kInf, kInf) << QSizeF(2, 2) << 0u;
+    QTest::newRow("1e300") << QRectF(0, 0, 1e300, 1e300) << QSizeF(1, 1) << 0u;
+    QTest::newRow("-1e300") << QRectF(0, 0, -1e300, 10) << QSizeF(1, 1) << 0u;
+    QTest::newRow("zero scale") << QRectF(0, 0, 100, 50) << QSizeF(0, 0) << 0u;
+    QTest::newRow("NaN scale") << QRectF(0, 0, 100, 50) << QSizeF(kNaN, kNaN) << 0u;
+    QTest::newRow("scale 1e300") << QRectF(0, 0, 100, 50) << QSizeF(1e300, 1e300) << 0u;
+    QTest::newRow("infinite scale") << QRectF(0, 0, 100, 50) << QSizeF(kInf, kInf) << 0u;
+    QTest::newRow("wider than the raster engine draws")
+        << QRectF(0, 0, 40000, 2) << QSizeF(1, 1) << 0u;
+    QTest::newRow("over 256 MiB") << QRectF(0, 0, 9000, 9000) << QSizeF(1, 1) << 0u;
+    QTest::newRow("zoomed beyond the limit")
+        << QRectF(0, 0, 100, 50) << QSizeF(400, 400) << kBoundColour;
+}
+
+void TestCache::degenerateSizes()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QSizeF, scale);
+    QFETCH(QRgb, centre);
+
+    for (CacheType policy : {ImmediateCache, StaticCache, DeferredCache}) {
+        QList<bool> active;
+        QList<int> deviceWidths;
+        Probe probe;
+        probe.extra = [&](DrawContext *context, QChar) {
+            active << context->painter->isActive();
+            deviceWidths << context->painter->device()->width();
+            // Calls that Qt answers with a warning on a painter that is not active.
+            context->painter->save();
+            context->painter->setPen(Qt::red);
+            context->painter->drawRect(QRectF(0, 0, 10, 10));
+            context->painter->drawText(QPointF(1, 10), QStringLiteral("text"));
+            context->painter->restore();
+        };
+        CachedDrawer drawer(probe.function());
+        drawer.setCacheType(policy);
+
+        QImage target = transparentImage(QSize(50, 50));
+        WarningCatcher warnings;
+        {
+            QPainter painter(&target);
+            probe.host = &painter;
+            const QTransform transform = QTransform::fromScale(scale.width(), scale.height());
+            for (int i = 0; i < 2; ++i) {
+                DrawContext context(&painter, rect, transform);
+                drawer.paint(&context);
+            }
+        }
+        QCOMPARE(probe.calls.size(), 2);
+        QCOMPARE(active, (QList<bool> {true, true}));
+        QCOMPARE(deviceWidths.first(), 0);
+        QCOMPARE(warnings.messages(), QStringList());
+        // Where only the bound image could be made, it is shown stretched (or shrunk to nothing).
+        if (centre == 0u)
+            QCOMPARE(target, transparentImage(QSize(50, 50)));
+        else
+            QCOMPARE(target.pixel(25, 25), centre);
+    }
+}
+
+void TestCache::nullHostPainter()
+{
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(ImmediateCache);
+    const QRectF area(0, 0, 100, 50);
+    const QTransform transform;
+    WarningCatcher warnings;
+    DrawContext context(nullptr, area, transform);
+    drawer.paint(&context);
+    drawer.paint(&context);
+    QCOMPARE(probe.calls.size(), 2); // both images built; nothing to copy them onto
+    QVERIFY(!context.painter);
+
+    QPainter inactive;
+    DrawContext idle(&inactive, area, transform);
+    drawer.paint(&idle);
+    QCOMPARE(warnings.messages(), QStringList());
+}
+
+void TestCache::applyCommonDPIKeepsPixels()
+{
+    QImage image(3, 2, QImage::Format_RGB888);
+    image.fill(QColor(10, 20, 30));
+    const QImage before = image;
+    applyCommonDPI(image);
+    QCOMPARE(image.dotsPerMeterX(), 3780);
+    QCOMPARE(image.dotsPerMeterY(), 3780);
+    QCOMPARE(image.logicalDpiY(), 96);
+    QCOMPARE(
+        image.convertToFormat(QImage::Format_RGB32), before.convertToFormat(QImage::Format_RGB32));
+    QImage null;
+    applyCommonDPI(null);
+    QVERIFY(null.isNull());
+}
+
+QTEST_MAIN(TestCache)
+#include "tst_cache.moc"
