@@ -15,7 +15,7 @@ file(MAKE_DIRECTORY ${EASEL_WORK_DIR})
 
 run(${CMAKE_COMMAND} --install ${EASEL_BUILD_DIR} --prefix ${prefix})
 
-foreach(header geometry.h mouseguard.h easel_export.h)
+foreach(header geometry.h mouseguard.h effects.h easel_export.h)
     if(NOT EXISTS ${prefix}/include/easel/${header})
         message(FATAL_ERROR "header not installed: include/easel/${header}")
     endif()
