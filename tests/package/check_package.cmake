@@ -38,7 +38,7 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
     endif()
     message(STATUS "Checking the installed ${package} package (Qt ${build_EASEL_QT_MAJOR})")
 
-    foreach(header geometry.h mouseguard.h cacheddrawer.h easel_export.h)
+    foreach(header geometry.h mouseguard.h cacheddrawer.h effects.h easel_export.h)
         if(NOT EXISTS ${header_dir}/${header})
             message(FATAL_ERROR "header not installed: ${header_dir}/${header}")
         endif()

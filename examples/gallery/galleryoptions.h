@@ -1,0 +1,14 @@
+#ifndef EASEL_GALLERY_GALLERYOPTIONS_H
+#define EASEL_GALLERY_GALLERYOPTIONS_H
+
+// How the gallery is set up; the defaults are the interactive window.
+struct GalleryOptions
+{
+    // Every tile with its service off (effects disabled, drawers uncached, the frame untransformed,
+    // no mouse guard), so that a test can compare each tile with and without what it shows.
+    bool servicesOff = false;
+    // A picture that comes out the same at every run: no animation, no timings on screen.
+    bool stillFrame = false;
+};
+
+#endif // EASEL_GALLERY_GALLERYOPTIONS_H

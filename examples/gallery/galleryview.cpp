@@ -1,0 +1,39 @@
+#include "galleryview.h"
+
+#include <QWheelEvent>
+
+#include <cmath>
+
+GalleryView::GalleryView(QGraphicsScene *scene, QWidget *parent) : QGraphicsView(scene, parent)
+{
+    setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    setFrameShape(QFrame::NoFrame);
+    setDragMode(QGraphicsView::NoDrag);
+}
+
+GalleryView::~GalleryView() = default;
+
+void GalleryView::setZoom(double zoom)
+{
+    applyZoom(zoom, AnchorViewCenter);
+}
+
+void GalleryView::wheelEvent(QWheelEvent *event)
+{
+    // One notch of an ordinary wheel (120 units) zooms by 15 %.
+    const double steps = event->angleDelta().y() / 120.0;
+    applyZoom(m_zoom * std::pow(1.15, steps), AnchorUnderMouse);
+    event->accept();
+}
+
+void GalleryView::applyZoom(double zoom, ViewportAnchor anchor)
+{
+    zoom = qBound(MinimumZoom, zoom, MaximumZoom);
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    setTransformationAnchor(anchor);
+    setTransform(QTransform::fromScale(zoom, zoom));
+    Q_EMIT zoomChanged(zoom);
+}

@@ -1,0 +1,432 @@
+#include "gallerywindow.h"
+
+#include "cachedflowitem.h"
+#include "controlpanel.h"
+#include "galleryview.h"
+#include "guardpaditem.h"
+#include "samples.h"
+#include "tile.h"
+#include "transformframeitem.h"
+
+#include <easel/effects.h>
+#include <easel/geometry.h>
+#include <easel/mouseguard.h>
+
+#include <QFont>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+constexpr qreal kMargin = 18;
+constexpr qreal kHeadingHeight = 26;
+constexpr qreal kRowGap = 14;
+// Where the animation stops for a still picture: far enough from 0 that the rotation shows.
+constexpr double kStillClipAngle = 20;
+
+QPointF centredIn(const QSizeF &outer, const QSizeF &inner)
+{
+    return QPointF(
+        qRound((outer.width() - inner.width()) / 2), qRound((outer.height() - inner.height()) / 2));
+}
+
+QString kindName(Tile::Kind kind)
+{
+    switch (kind) {
+    case Tile::Kind::Effect:
+        return QStringLiteral("effect");
+    case Tile::Kind::Cache:
+        return QStringLiteral("cache");
+    case Tile::Kind::Geometry:
+        return QStringLiteral("geometry");
+    case Tile::Kind::Guard:
+        return QStringLiteral("guard");
+    }
+    return QString();
+}
+
+QFont monospaceFont(qreal pointSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+// Attaches \a effect to \a item, which then owns it; with the services off the effect is kept
+// but disabled, so the tile shows the very same item painted plainly.
+void attach(QGraphicsItem *item, QGraphicsEffect *effect, const GalleryOptions &options)
+{
+    effect->setEnabled(!options.servicesOff);
+    item->setGraphicsEffect(effect);
+}
+
+} // namespace
+
+GalleryWindow::GalleryWindow(const GalleryOptions &options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(options)
+    , m_scene(new QGraphicsScene(this))
+    , m_view(new GalleryView(m_scene, this))
+    , m_panel(new ControlPanel(this))
+{
+    setWindowTitle(tr("Easel gallery"));
+    m_scene->setBackgroundBrush(QColor(0xe9, 0xec, 0xf1));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    m_panel->setFixedWidth(300);
+    layout->addWidget(m_panel);
+
+    qreal top = kMargin;
+    top = addHeading(tr("Graphics effects: attach one to any item with setGraphicsEffect()"), top);
+    buildEffectTiles(top);
+    top += Tile::Height + kRowGap;
+    top = addHeading(tr("CachedDrawer: one draw function of 3000 antialiased strokes under each "
+                        "policy; the readout is the time of the last paint"),
+        top);
+    buildCacheTiles(top);
+    top += Tile::Height + kRowGap;
+    top = addHeading(tr("Transform geometry and input"), top);
+    buildGeometryTile(top);
+    buildGuardTile(top);
+    m_scene->setSceneRect(
+        m_scene->itemsBoundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin));
+
+    if (!options.servicesOff) {
+        // One guard serves any number of widgets; the window owns it.
+        auto *guard = new GraphicsViewportMouseGuard(this);
+        m_view->viewport()->installEventFilter(guard);
+    }
+
+    connectControls();
+    if (options.stillFrame) {
+        for (const auto &cacheTile : std::as_const(m_cacheTiles))
+            cacheTile.first->setReadout(tr("— ms a paint · drawn —×"));
+        m_guardTile->setReadout(tr("QWidget::mouseGrabber(): —"));
+    } else {
+        // Readouts change from a timer, never from inside paint(): changing an item while it is
+        // painted would schedule the next paint, for ever.
+        auto *readoutTimer = new QTimer(this);
+        connect(readoutTimer, &QTimer::timeout, this, &GalleryWindow::refreshReadouts);
+        readoutTimer->start(250);
+        refreshReadouts();
+    }
+}
+
+GalleryWindow::~GalleryWindow() = default;
+
+Tile *GalleryWindow::addTile(Tile *tile, const QPointF &position)
+{
+    tile->setPos(position);
+    m_scene->addItem(tile);
+    m_tiles.append(tile);
+    return tile;
+}
+
+qreal GalleryWindow::addHeading(const QString &text, qreal top)
+{
+    auto *heading = m_scene->addSimpleText(text);
+    QFont font;
+    font.setPointSizeF(10);
+    font.setBold(true);
+    heading->setFont(font);
+    heading->setBrush(QColor(0x33, 0x3a, 0x48));
+    heading->setPos(0, top);
+    return top + kHeadingHeight;
+}
+
+void GalleryWindow::buildEffectTiles(qreal top)
+{
+    const QString family = QStringLiteral("GraphicsEffect");
+    const qreal step = Tile::ColumnWidth + Tile::Gap;
+    const QPixmap landscape = QPixmap::fromImage(makeLandscapeImage(QSize(164, 112)));
+
+    // Background colour behind a block of text.
+    Tile *tile = addTile(new Tile(QStringLiteral("GraphicsEffectBackgroundColor"),
+                             Tile::Kind::Effect, family, QStringLiteral("BackgroundColor"),
+                             tr("Fills the item's bounding rectangle with one colour, then "
+                                "paints the item on top.")),
+        QPointF(0, top));
+    auto *text
+        = new QGraphicsSimpleTextItem(tr("Any item,\nfilled behind\nits bounds"), tile->content());
+    QFont textFont;
+    textFont.setPointSizeF(14);
+    textFont.setBold(true);
+    text->setFont(textFont);
+    text->setBrush(QColor(0x3a, 0x2a, 0x10));
+    text->setPos(centredIn(tile->contentRect().size(), text->boundingRect().size()));
+    attach(text, new GraphicsEffectBackgroundColor(QColor(0xff, 0xd8, 0x6b)), m_options);
+
+    // A clip rectangle over a picture; a faint copy underneath shows what the clip takes away.
+    const auto addLandscape = [&](Tile *owner, qreal opacity) {
+        auto *item = new QGraphicsPixmapItem(landscape, owner->content());
+        item->setPos(centredIn(owner->contentRect().size(), landscape.size()));
+        item->setOpacity(opacity);
+        return item;
+    };
+    tile = addTile(new Tile(QStringLiteral("GraphicsEffectClip"), Tile::Kind::Effect, family,
+                       QStringLiteral("Clip"),
+                       tr("Paints the item clipped to one fixed rectangle, here inset from the "
+                          "picture.")),
+        QPointF(step, top));
+    addLandscape(tile, 0.22);
+    attach(addLandscape(tile, 1.0), new GraphicsEffectClip(QRectF(26, 18, 112, 76)), m_options);
+
+    // A star-shaped clip that turns about its centre, through the effect's angle property.
+    tile = addTile(new Tile(QStringLiteral("GraphicsEffectClipPathRotated"), Tile::Kind::Effect,
+                       family, QStringLiteral("ClipPathRotated"),
+                       tr("Clips to a path turned about a pivot; its angle property animates.")),
+        QPointF(2 * step, top));
+    addLandscape(tile, 0.22);
+    m_clipPathSource = addLandscape(tile, 1.0);
+    m_clipPath = new GraphicsEffectClipPathRotated(m_panel->clipAngle(), makeStarPath(56),
+        QPointF(0, 0), QTransform::fromTranslate(landscape.width() / 2, landscape.height() / 2));
+    attach(m_clipPathSource, m_clipPath, m_options);
+
+    // Noise over shapes; the item's opacity sets how strong it is.
+    tile = addTile(new Tile(QStringLiteral("GraphicsEffectGradientNoise"), Tile::Kind::Effect,
+                       family, QStringLiteral("GradientNoise"),
+                       tr("Adds a fixed colour noise, the stronger the more transparent the "
+                          "painter.")),
+        QPointF(3 * step, top));
+    const QSizeF badge(164, 112);
+    m_noiseSource = new SampleShapesItem(badge, tile->content());
+    m_noiseSource->setPos(centredIn(tile->contentRect().size(), badge));
+    m_noiseSource->setOpacity(m_panel->noiseOpacity());
+    attach(m_noiseSource, new GraphicsEffectGradientNoise, m_options);
+
+    // A soft halo under a smaller badge, leaving room for the shadow to spread.
+    tile = addTile(new Tile(QStringLiteral("GraphicsEffectShadow"), Tile::Kind::Effect, family,
+                       QStringLiteral("Shadow"),
+                       tr("Paints a blurred halo of one colour under the item, in device "
+                          "pixels.")),
+        QPointF(4 * step, top));
+    const QSizeF smallBadge(124, 82);
+    m_shadowSource = new SampleShapesItem(smallBadge, tile->content());
+    m_shadowSource->setPos(centredIn(tile->contentRect().size(), smallBadge));
+    m_shadow = new GraphicsEffectShadow;
+    m_shadow->setDistance(m_panel->shadowDistance());
+    m_shadow->setBlurRadius(m_panel->shadowBlurRadius());
+    m_shadow->setColor(m_panel->shadowColor());
+    attach(m_shadowSource, m_shadow, m_options);
+}
+
+void GalleryWindow::buildCacheTiles(qreal top)
+{
+    struct Policy
+    {
+        CacheType type;
+        QString name;
+        QString caption;
+    };
+    const Policy policies[] = {
+        {NoCache, QStringLiteral("NoCache"), tr("Runs the draw function at every paint.")},
+        {ImmediateCache, QStringLiteral("ImmediateCache"),
+            tr("Rebuilds when the size in device pixels changes, else copies the image.")},
+        {StaticCache, QStringLiteral("StaticCache"),
+            tr("Draws once; zooming only stretches that first image.")},
+        {AdaptiveCache, QStringLiteral("AdaptiveCache"),
+            tr("Draws directly while every paint changes, caches once it is still.")},
+        {DeferredCache, QStringLiteral("DeferredCache"),
+            tr("Stretches during a zoom, rebuilds once 200 ms after it settles.")},
+    };
+
+    const qreal step = Tile::ColumnWidth + Tile::Gap;
+    qreal left = 0;
+    for (const Policy &policy : policies) {
+        Tile *tile
+            = addTile(new Tile(QStringLiteral("CachedDrawer ") + policy.name, Tile::Kind::Cache,
+                          QStringLiteral("CachedDrawer"), policy.name, policy.caption),
+                QPointF(left, top));
+        // With the services off every drawer paints directly, which is what the cached image
+        // must reproduce pixel for pixel.
+        const CacheType type = m_options.servicesOff ? NoCache : policy.type;
+        auto *flow = new CachedFlowItem(tile->contentRect().size(), type, tile->content());
+        m_cacheTiles.append(qMakePair(tile, flow));
+        left += step;
+    }
+}
+
+void GalleryWindow::buildGeometryTile(qreal top)
+{
+    Tile *tile = addTile(new Tile(QStringLiteral("Transform geometry"), Tile::Kind::Geometry,
+                             tr("Transform geometry"),
+                             QStringLiteral("CalculateResizeFactor · ExtractRotation · "
+                                            "ExtractScale · ExtractTranslate"),
+                             tr("A frame under a scaled, sheared and rotated QTransform. Drag a "
+                                "corner handle: the opposite corner is the anchor, Shift keeps "
+                                "the aspect ratio. The decomposition follows live."),
+                             3),
+        QPointF(0, top));
+    tile->setClipsContent(true);
+
+    const QPointF centre(150, tile->contentRect().height() / 2);
+    const QTransform placement = QTransform::fromTranslate(centre.x(), centre.y());
+    const QTransform initial = m_options.servicesOff ? placement
+                                                     : QTransform::fromScale(1.25, 0.9)
+            * QTransform(1, 0, 0.45, 1, 0, 0) * QTransform().rotate(-24) * placement;
+    m_frame = new TransformFrameItem(initial, tile->content());
+
+    m_decomposition = new QGraphicsSimpleTextItem(tile->content());
+    m_decomposition->setFont(monospaceFont(8.5));
+    m_decomposition->setBrush(QColor(0x20, 0x24, 0x2c));
+    m_decomposition->setPos(310, 16);
+    showDecomposition();
+    connect(m_frame, &TransformFrameItem::frameTransformChanged, this,
+        &GalleryWindow::showDecomposition);
+}
+
+void GalleryWindow::buildGuardTile(qreal top)
+{
+    m_guardTile = addTile(new Tile(QStringLiteral("GraphicsViewportMouseGuard"), Tile::Kind::Guard,
+                              tr("Input"), QStringLiteral("GraphicsViewportMouseGuard"),
+                              tr("Installed on the view's viewport: while the left button, "
+                                 "pressed there, stays down, the viewport holds the mouse grab."),
+                              2),
+        QPointF(3 * (Tile::ColumnWidth + Tile::Gap), top));
+    auto *pad = new GuardPadItem(m_guardTile->contentRect().size(), m_guardTile->content());
+    Q_UNUSED(pad)
+}
+
+void GalleryWindow::connectControls()
+{
+    connect(m_panel, &ControlPanel::zoomRequested, m_view, &GalleryView::setZoom);
+    connect(m_view, &GalleryView::zoomChanged, m_panel, &ControlPanel::showZoom);
+    connect(m_panel, &ControlPanel::repaintCachesRequested, this, [this] {
+        for (const auto &cacheTile : std::as_const(m_cacheTiles))
+            cacheTile.second->update();
+    });
+
+    // The effects' setters request no repaint; the gallery asks for one after each change.
+    connect(m_panel, &ControlPanel::noiseOpacityChanged, this,
+        [this](double opacity) { m_noiseSource->setOpacity(opacity); });
+    connect(m_panel, &ControlPanel::shadowDistanceChanged, this, [this](double distance) {
+        m_shadow->setDistance(distance);
+        m_shadowSource->update();
+    });
+    connect(m_panel, &ControlPanel::shadowBlurRadiusChanged, this, [this](double radius) {
+        m_shadow->setBlurRadius(radius);
+        m_shadowSource->update();
+    });
+    connect(m_panel, &ControlPanel::shadowColorChanged, this, [this](const QColor &color) {
+        m_shadow->setColor(color);
+        m_shadowSource->update();
+    });
+    connect(m_panel, &ControlPanel::clipAngleChanged, this, [this](double angle) {
+        m_clipPath->setAngle(angle);
+        m_clipPathSource->update();
+    });
+    connect(m_panel, &ControlPanel::resetFrameRequested, m_frame, &TransformFrameItem::resetFrame);
+
+    m_clipAnimation = new QPropertyAnimation(m_clipPath, QByteArrayLiteral("angle"), this);
+    m_clipAnimation->setStartValue(0.0);
+    m_clipAnimation->setEndValue(360.0);
+    m_clipAnimation->setDuration(8000);
+    m_clipAnimation->setLoopCount(-1);
+    connect(
+        m_clipAnimation, &QPropertyAnimation::valueChanged, this, [this](const QVariant &angle) {
+            m_clipPathSource->update();
+            m_panel->showClipAngle(angle.toDouble());
+        });
+    connect(m_panel, &ControlPanel::clipAnimationToggled, this, [this](bool animated) {
+        if (!animated)
+            m_clipAnimation->pause();
+        else if (m_clipAnimation->state() == QAbstractAnimation::Paused)
+            m_clipAnimation->resume();
+        else
+            m_clipAnimation->start();
+    });
+
+    if (m_options.stillFrame) {
+        m_clipPath->setAngle(kStillClipAngle);
+        m_panel->showClipAngle(kStillClipAngle);
+    } else if (m_panel->clipAnimated()) {
+        // Start where the slider stands rather than jumping back to 0.
+        m_clipAnimation->start();
+        m_clipAnimation->setCurrentTime(
+            qRound(m_panel->clipAngle() / 360.0 * m_clipAnimation->duration()));
+    }
+}
+
+void GalleryWindow::refreshReadouts()
+{
+    for (const auto &cacheTile : std::as_const(m_cacheTiles)) {
+        const double milliseconds = cacheTile.second->lastPaintMilliseconds();
+        const QString time = milliseconds < 0 ? tr("—") : QString::number(milliseconds, 'f', 2);
+        cacheTile.first->setReadout(
+            tr("%1 ms a paint · drawn %2×").arg(time).arg(cacheTile.second->drawCount()));
+    }
+    QWidget *grabber = QWidget::mouseGrabber();
+    m_guardTile->setReadout(tr("QWidget::mouseGrabber(): %1")
+                                .arg(grabber == m_view->viewport() ? tr("the viewport")
+                                        : grabber                  ? tr("another widget")
+                                                                   : tr("none")));
+}
+
+void GalleryWindow::showDecomposition()
+{
+    const QTransform transform = m_frame->transform();
+    const QSizeF scale = ExtractScale(transform);
+    const QPointF translation = ExtractTranslate(transform);
+    // Signed numbers of one width, so that the columns line up.
+    const auto number = [](qreal value) { return QStringLiteral("%1").arg(value, 6, 'f', 3); };
+    const QString lines[] = {
+        QStringLiteral("ExtractRotation   %1°").arg(ExtractRotation(transform), 0, 'f', 1),
+        QStringLiteral("ExtractScale      %1 × %2")
+            .arg(scale.width(), 0, 'f', 3)
+            .arg(scale.height(), 0, 'f', 3),
+        QStringLiteral("ExtractTranslate  (%1, %2)")
+            .arg(translation.x(), 0, 'f', 1)
+            .arg(translation.y(), 0, 'f', 1),
+        QString(),
+        QStringLiteral("QTransform  m11 %1   m12 %2")
+            .arg(number(transform.m11()), number(transform.m12())),
+        QStringLiteral("            m21 %1   m22 %2")
+            .arg(number(transform.m21()), number(transform.m22())),
+        QStringLiteral("            dx  %1   dy  %2")
+            .arg(transform.dx(), 6, 'f', 1)
+            .arg(transform.dy(), 6, 'f', 1),
+    };
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1Char('\n');
+    text.chop(1);
+    m_decomposition->setText(text);
+}
+
+QJsonDocument GalleryWindow::tileGeometry(qreal pixelRatio) const
+{
+    QJsonArray tiles;
+    for (const Tile *tile : m_tiles) {
+        const QRectF inScene = tile->mapRectToScene(tile->contentRect());
+        const QRect inViewport = m_view->mapFromScene(inScene).boundingRect();
+        const QPoint topLeft = m_view->viewport()->mapTo(this, inViewport.topLeft());
+        const QRectF inWindow(
+            QPointF(topLeft) * pixelRatio, QSizeF(inViewport.size()) * pixelRatio);
+        QJsonObject entry;
+        entry[QStringLiteral("name")] = tile->name();
+        entry[QStringLiteral("kind")] = kindName(tile->kind());
+        entry[QStringLiteral("x")] = qRound(inWindow.x());
+        entry[QStringLiteral("y")] = qRound(inWindow.y());
+        entry[QStringLiteral("width")] = qRound(inWindow.width());
+        entry[QStringLiteral("height")] = qRound(inWindow.height());
+        tiles.append(entry);
+    }
+    QJsonObject root;
+    root[QStringLiteral("cardColor")] = Tile::cardColor().name();
+    root[QStringLiteral("tiles")] = tiles;
+    return QJsonDocument(root);
+}

@@ -1,0 +1,68 @@
+#ifndef EASEL_GALLERY_GALLERYWINDOW_H
+#define EASEL_GALLERY_GALLERYWINDOW_H
+
+#include "galleryoptions.h"
+
+#include <QJsonDocument>
+#include <QVector>
+#include <QWidget>
+
+QT_BEGIN_NAMESPACE
+class QGraphicsItem;
+class QGraphicsScene;
+class QGraphicsSimpleTextItem;
+class QPropertyAnimation;
+QT_END_NAMESPACE
+
+class CachedFlowItem;
+class ControlPanel;
+class GalleryView;
+class GraphicsEffectClipPathRotated;
+class GraphicsEffectShadow;
+class Tile;
+class TransformFrameItem;
+
+// The gallery: a view of labelled tiles, one per service of the library, beside a panel of
+// controls that drive them.
+class GalleryWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GalleryWindow(const GalleryOptions &options, QWidget *parent = nullptr);
+    ~GalleryWindow() override;
+
+    // Each tile's name, kind and content area in this window's pixels, times \a pixelRatio, so
+    // that a test can cut the tiles out of a screenshot.
+    QJsonDocument tileGeometry(qreal pixelRatio) const;
+
+private:
+    Tile *addTile(Tile *tile, const QPointF &position);
+    qreal addHeading(const QString &text, qreal top);
+    void buildEffectTiles(qreal top);
+    void buildCacheTiles(qreal top);
+    void buildGeometryTile(qreal top);
+    void buildGuardTile(qreal top);
+    void connectControls();
+    void refreshReadouts();
+    void showDecomposition();
+
+    GalleryOptions m_options;
+    QGraphicsScene *m_scene;
+    GalleryView *m_view;
+    ControlPanel *m_panel;
+    QVector<Tile *> m_tiles;
+
+    QGraphicsItem *m_noiseSource = nullptr;
+    QGraphicsItem *m_shadowSource = nullptr;
+    GraphicsEffectShadow *m_shadow = nullptr;
+    QGraphicsItem *m_clipPathSource = nullptr;
+    GraphicsEffectClipPathRotated *m_clipPath = nullptr;
+    QPropertyAnimation *m_clipAnimation = nullptr;
+    QVector<QPair<Tile *, CachedFlowItem *>> m_cacheTiles;
+    TransformFrameItem *m_frame = nullptr;
+    QGraphicsSimpleTextItem *m_decomposition = nullptr;
+    Tile *m_guardTile = nullptr;
+};
+
+#endif // EASEL_GALLERY_GALLERYWINDOW_H

@@ -1,0 +1,268 @@
+#ifndef EASEL_EFFECTS_H
+#define EASEL_EFFECTS_H
+
+#include <easel/easel_export.h>
+
+#include <QColor>
+#include <QGraphicsEffect>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+
+#include <memory>
+
+/*!
+ * \file effects.h
+ * \brief Graphics effects that change how a QGraphicsItem or QWidget is painted.
+ *
+ * Attach an effect with QGraphicsItem::setGraphicsEffect() or QWidget::setGraphicsEffect(); the
+ * item or widget then owns it. A non-null \a parent given to a constructor owns the effect too,
+ * in the ordinary QObject way. Qt calls each effect's draw() whenever it paints the source; the
+ * host never does.
+ *
+ * Setters store their value and request no repaint: a new value shows at the next repaint of the
+ * source, which the host asks for when it wants it (QGraphicsItem::update()). Every draw() leaves
+ * the painter it was given in the state it found it. No value is validated: empty rectangles,
+ * invalid colours and negative sizes are used as given, with the results stated below.
+ *
+ * All effects live on the GUI thread, as Qt requires of QGraphicsEffect.
+ */
+
+QT_BEGIN_NAMESPACE
+class QPainter;
+QT_END_NAMESPACE
+
+class NoiseGenerator;
+
+/*!
+ * \brief Fills the source's bounding rectangle with one colour, then draws the source on top.
+ *
+ * The fill covers exactly the source's bounding rectangle in logical coordinates and is made at
+ * full opacity whatever the painter's opacity, so that only the colour's own alpha makes it
+ * translucent; the source itself is drawn at the painter's opacity. The fill is made on every
+ * draw, also with a fully transparent or invalid colour.
+ */
+class EASEL_EXPORT GraphicsEffectBackgroundColor : public QGraphicsEffect
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
+
+public:
+    /*!
+     * \brief Creates the effect with the fill colour \a backgroundColor.
+     */
+    explicit GraphicsEffectBackgroundColor(QColor backgroundColor, QObject *parent = nullptr);
+    ~GraphicsEffectBackgroundColor() override;
+
+    /*!
+     * \brief Returns the fill colour, as it was set.
+     */
+    QColor backgroundColor() const;
+
+    /*!
+     * \brief Sets the fill colour to \a backgroundColor, used unchanged (any spec, any alpha).
+     */
+    void setBackgroundColor(QColor backgroundColor);
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    QColor m_backgroundColor;
+};
+
+/*!
+ * \brief Draws the source clipped to one fixed rectangle.
+ *
+ * The rectangle is taken in the source's logical coordinates and replaces any clip the painter
+ * already carries rather than narrowing it. The source is drawn on every draw, even when the
+ * rectangle is empty or lies outside it; clipping alone decides what shows.
+ */
+class EASEL_EXPORT GraphicsEffectClip : public QGraphicsEffect
+{
+    Q_OBJECT
+    Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect)
+
+public:
+    /*!
+     * \brief Creates the effect that clips to \a clipRect.
+     */
+    explicit GraphicsEffectClip(QRectF clipRect, QObject *parent = nullptr);
+    ~GraphicsEffectClip() override;
+
+    /*!
+     * \brief Returns the clip rectangle, as it was set.
+     */
+    QRectF clipRect() const;
+
+    /*!
+     * \brief Sets the clip rectangle to \a clipRect, in the source's logical coordinates.
+     */
+    void setClipRect(QRectF clipRect);
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    QRectF m_clipRect;
+};
+
+/*!
+ * \brief Draws the source clipped to a painter path rotated about a pivot point.
+ *
+ * At every draw the clip path is rotated by angle() degrees about the pivot point (both in the
+ * path's own coordinates), then mapped through the path transform into the source's logical
+ * coordinates, and intersected with the source's bounding rectangle. The result replaces any
+ * clip the painter carries. Where the clip comes out empty (an empty path, or one that misses
+ * the source) nothing of the source is drawn.
+ *
+ * Path, pivot and transform are fixed at construction; the angle can change, also through the
+ * \c angle property, which a plain QPropertyAnimation can drive.
+ */
+class EASEL_EXPORT GraphicsEffectClipPathRotated : public QGraphicsEffect
+{
+    Q_OBJECT
+    Q_PROPERTY(double angle READ angle WRITE setAngle)
+
+public:
+    /*!
+     * \brief Creates the effect for \a clipPath rotated by \a angle degrees about \a pivot, then
+     * mapped through \a pathTransform.
+     */
+    GraphicsEffectClipPathRotated(double angle, const QPainterPath &clipPath, const QPointF &pivot,
+        const QTransform &pathTransform, QObject *parent = nullptr);
+    ~GraphicsEffectClipPathRotated() override;
+
+    /*!
+     * \brief Returns the rotation angle in degrees.
+     */
+    double angle() const;
+
+    /*!
+     * \brief Sets the rotation angle to \a angle degrees, positive from the x axis towards the
+     * y axis, used as given.
+     */
+    void setAngle(double angle);
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    double m_angle;
+    QPainterPath m_clipPath;
+    QPointF m_pivot;
+    QTransform m_pathTransform;
+};
+
+/*!
+ * \brief Paints the source with a fixed colour noise whose strength follows the painter's
+ * opacity.
+ *
+ * At every draw the source is rendered into an offscreen image at the painter's opacity, a
+ * pseudo-random offset is added to the red, green and blue of every pixel that is not fully
+ * transparent, and the image is painted in place of the source. The noise starts from the same
+ * seed at every draw, so the same source at the same opacity always gets the same pattern. The
+ * more transparent the painter, the stronger the noise: offsets of up to ±2 at opacity 1, ±15 at
+ * 0.5, ±50 at 0.
+ *
+ * The image covers the logical area from (0, 0) to the width and height of the source's bounding
+ * rectangle, whatever that rectangle's position: a source that extends to negative coordinates
+ * loses that part. A source less than one unit wide or high paints nothing.
+ *
+ * The effect has no settings. Drawing changes its internal noise state, so one effect must not
+ * be drawn on two threads at once.
+ */
+class EASEL_EXPORT GraphicsEffectGradientNoise : public QGraphicsEffect
+{
+    Q_OBJECT
+
+public:
+    explicit GraphicsEffectGradientNoise(QObject *parent = nullptr);
+    ~GraphicsEffectGradientNoise() override;
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    // Allocated once by the constructor and never null; the type is private to the library.
+    const std::unique_ptr<NoiseGenerator> m_noise;
+};
+
+/*!
+ * \brief Paints a soft shadow halo in one colour underneath the unchanged source.
+ *
+ * The shadow is the whole source image stretched about its centre by distance() device pixels on
+ * every side, blurred with blurRadius() and filled with color(); only its coverage counts. The
+ * effect grows the source's bounding rectangle by distance() + blurRadius() on every side.
+ *
+ * Drawing happens in device pixels: the painter's zoom or rotation scales neither the stretch
+ * nor the blur. The painter's opacity, composition mode, clipping and render hints apply to the
+ * shadow and the source alike.
+ *
+ * Degenerate values: when distance() + blurRadius() is zero or less, or is not finite (NaN or
+ * infinite), the source is drawn as if there were no effect. A negative distance large enough to
+ * shrink the shadow to nothing, or a distance so large that the shadow would exceed what an image
+ * can hold, leaves out the shadow and draws only the source.
+ */
+class EASEL_EXPORT GraphicsEffectShadow : public QGraphicsEffect
+{
+    Q_OBJECT
+
+public:
+    /*!
+     * \brief Creates the effect with distance 4, blur radius 10 and black at alpha 80.
+     */
+    explicit GraphicsEffectShadow(QObject *parent = nullptr);
+    ~GraphicsEffectShadow() override;
+
+    /*!
+     * \brief Returns how far the shadow reaches beyond each edge of the source, in device pixels.
+     * Defaults to 4.
+     */
+    double distance() const;
+
+    /*!
+     * \brief Sets the distance to \a distance and tells Qt that the bounding rectangle changed.
+     */
+    void setDistance(double distance);
+
+    /*!
+     * \brief Returns the blur radius in device pixels. Defaults to 10.
+     */
+    double blurRadius() const;
+
+    /*!
+     * \brief Sets the blur radius to \a blurRadius and tells Qt that the bounding rectangle
+     * changed.
+     */
+    void setBlurRadius(double blurRadius);
+
+    /*!
+     * \brief Returns the shadow colour. Defaults to black with alpha 80.
+     */
+    QColor color() const;
+
+    /*!
+     * \brief Sets the shadow colour and opacity to \a color; the bounding rectangle stays as it is.
+     */
+    void setColor(const QColor &color);
+
+    /*!
+     * \brief Returns \a rect grown by distance() + blurRadius() on every side.
+     *
+     * The result is never smaller than \a rect: a negative reach returns \a rect. A reach that is
+     * not finite, or one so large that the grown rectangle is not finite, also returns \a rect.
+     */
+    QRectF boundingRectFor(const QRectF &rect) const override;
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    double m_distance = 4.0;
+    double m_blurRadius = 10.0;
+    QColor m_color;
+};
+
+#endif // EASEL_EFFECTS_H

@@ -1,0 +1,31 @@
+#include <easel/effects.h>
+
+#include "painterguards_p.h"
+
+GraphicsEffectBackgroundColor::GraphicsEffectBackgroundColor(
+    QColor backgroundColor, QObject *parent)
+    : QGraphicsEffect(parent), m_backgroundColor(backgroundColor)
+{ }
+
+GraphicsEffectBackgroundColor::~GraphicsEffectBackgroundColor() = default;
+
+QColor GraphicsEffectBackgroundColor::backgroundColor() const
+{
+    return m_backgroundColor;
+}
+
+void GraphicsEffectBackgroundColor::setBackgroundColor(QColor backgroundColor)
+{
+    m_backgroundColor = backgroundColor;
+}
+
+void GraphicsEffectBackgroundColor::draw(QPainter *painter)
+{
+    {
+        const PainterStateGuard guard(painter);
+        // The fill must not fade with the painter's opacity; only the colour's alpha counts.
+        painter->setOpacity(1.0);
+        painter->fillRect(sourceBoundingRect(Qt::LogicalCoordinates), m_backgroundColor);
+    }
+    drawSource(painter);
+}

@@ -1,0 +1,26 @@
+#include <easel/effects.h>
+
+#include "painterguards_p.h"
+
+GraphicsEffectClip::GraphicsEffectClip(QRectF clipRect, QObject *parent)
+    : QGraphicsEffect(parent), m_clipRect(clipRect)
+{ }
+
+GraphicsEffectClip::~GraphicsEffectClip() = default;
+
+QRectF GraphicsEffectClip::clipRect() const
+{
+    return m_clipRect;
+}
+
+void GraphicsEffectClip::setClipRect(QRectF clipRect)
+{
+    m_clipRect = clipRect;
+}
+
+void GraphicsEffectClip::draw(QPainter *painter)
+{
+    const PainterStateGuard guard(painter);
+    painter->setClipRect(m_clipRect, Qt::ReplaceClip);
+    drawSource(painter);
+}

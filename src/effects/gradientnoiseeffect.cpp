@@ -1,0 +1,40 @@
+#include <easel/effects.h>
+
+#include "noisegenerator_p.h"
+#include "painterguards_p.h"
+#include "pixelsize_p.h"
+
+#include <QImage>
+
+GraphicsEffectGradientNoise::GraphicsEffectGradientNoise(QObject *parent)
+    : QGraphicsEffect(parent), m_noise(std::make_unique<NoiseGenerator>())
+{ }
+
+GraphicsEffectGradientNoise::~GraphicsEffectGradientNoise() = default;
+
+void GraphicsEffectGradientNoise::draw(QPainter *painter)
+{
+    const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+    const double opacity = painter->opacity();
+
+    // The image's pixel (x, y) holds the source at logical (x, y), whatever the position of the
+    // source's bounding rectangle.
+    QImage image(truncatedToInt(source.width()), truncatedToInt(source.height()),
+        QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(Qt::transparent);
+    {
+        QPainter imagePainter(&image);
+        imagePainter.setOpacity(opacity);
+        drawSource(&imagePainter);
+    }
+
+    m_noise->setLevel(NoiseGenerator::levelForOpacity(opacity));
+    m_noise->apply(image);
+
+    const PainterStateGuard guard(painter);
+    // The opacity is in the image already.
+    painter->setOpacity(1.0);
+    painter->drawImage(QPointF(0, 0), image, QRectF(0, 0, -1, -1), Qt::AutoColor);
+}

@@ -1,0 +1,58 @@
+#ifndef EASEL_NOISEGENERATOR_P_H
+#define EASEL_NOISEGENERATOR_P_H
+
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+// The pixel work of GraphicsEffectGradientNoise, kept apart from the QObject glue: a small
+// pseudo-random generator, a table of colour offsets built for one noise level, and the addition
+// of those offsets to a premultiplied image. Every table build and every application starts the
+// generator again from the seed, so equal input always gets equal noise.
+class NoiseGenerator
+{
+public:
+    static constexpr std::int32_t kSeed = 1231434;
+    static constexpr int kTableSize = 768;
+
+    // Starts at the seed with a table built for level 10.
+    NoiseGenerator();
+
+    // The level that an image drawn at painter opacity \a opacity gets: 100 at 0 down to 30 at
+    // 0.5 and 4 at 1. Opacity is clamped to [0, 1] first, as QPainter does; NaN counts as 0.
+    static std::int32_t levelForOpacity(double opacity);
+
+    // Advances the generator one step and returns a value from \a low to \a high, both included.
+    // An empty range (\a high below \a low) returns \a low.
+    std::int32_t random(std::int32_t low, std::int32_t high);
+
+    // Sets the generator back to the seed.
+    void reseed() { m_state = static_cast<std::uint32_t>(kSeed); }
+
+    // Rebuilds the table with offsets from -level / 2 to level - level / 2, unless it was last
+    // built for \a level already.
+    void setLevel(std::int32_t level);
+
+    // Adds the table's offsets to the red, green and blue of every pixel of \a image that is not
+    // fully transparent, in row order. Only Format_ARGB32_Premultiplied images are changed.
+    void apply(QImage &image);
+
+    // The same result as apply(), computed pixel by pixel in double precision; the definition
+    // that apply() is checked and measured against.
+    void applyReference(QImage &image);
+
+    std::int32_t state() const;
+    std::int32_t level() const { return m_level; }
+    const std::vector<std::int32_t> &table() const { return m_table; }
+
+private:
+    int startPosition();
+
+    // Kept unsigned so that the generator's wrap-around is defined arithmetic.
+    std::uint32_t m_state = static_cast<std::uint32_t>(kSeed);
+    std::int32_t m_level = -1;
+    std::vector<std::int32_t> m_table;
+};
+
+#endif // EASEL_NOISEGENERATOR_P_H

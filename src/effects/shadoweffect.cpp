@@ -1,0 +1,132 @@
+#include <easel/effects.h>
+
+#include "painterguards_p.h"
+#include "pixelsize_p.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <cmath>
+
+// Qt's Widgets module exports its blur without declaring it in a public header.
+QT_BEGIN_NAMESPACE
+void qt_blurImage(
+    QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly, int transposed = 0);
+QT_END_NAMESPACE
+
+namespace {
+
+// The source stretched by \a distance beyond each of its edges, blurred by \a blurRadius and
+// filled with \a color, in an image of \a size.
+QImage makeShadow(const QPixmap &source, const QSize &size, double distance, double blurRadius,
+    const QColor &color)
+{
+    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(0);
+    {
+        const QPixmap stretched
+            = source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QPainter painter(&silhouette);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(QPointF(-distance, -distance), stretched);
+    }
+
+    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(0);
+    {
+        // Only the coverage matters: the colour comes from the fill below.
+        QPainter painter(&shadow);
+        qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
+    }
+
+    QPainter painter(&shadow);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(shadow.rect(), color);
+    painter.end();
+    return shadow;
+}
+
+} // namespace
+
+GraphicsEffectShadow::GraphicsEffectShadow(QObject *parent) : QGraphicsEffect(parent)
+{
+    m_color.setRgb(0, 0, 0, 80);
+}
+
+GraphicsEffectShadow::~GraphicsEffectShadow() = default;
+
+double GraphicsEffectShadow::distance() const
+{
+    return m_distance;
+}
+
+void GraphicsEffectShadow::setDistance(double distance)
+{
+    m_distance = distance;
+    updateBoundingRect();
+}
+
+double GraphicsEffectShadow::blurRadius() const
+{
+    return m_blurRadius;
+}
+
+void GraphicsEffectShadow::setBlurRadius(double blurRadius)
+{
+    m_blurRadius = blurRadius;
+    updateBoundingRect();
+}
+
+QColor GraphicsEffectShadow::color() const
+{
+    return m_color;
+}
+
+void GraphicsEffectShadow::setColor(const QColor &color)
+{
+    m_color = color;
+}
+
+QRectF GraphicsEffectShadow::boundingRectFor(const QRectF &rect) const
+{
+    const double margin = m_blurRadius + m_distance;
+    if (!std::isfinite(margin))
+        return rect;
+    const QRectF grown = rect.united(rect.adjusted(-margin, -margin, margin, margin));
+    // Qt sizes the source pixmap after this rectangle; never ask it for an infinite one.
+    if (!std::isfinite(grown.x()) || !std::isfinite(grown.y()) || !std::isfinite(grown.width())
+        || !std::isfinite(grown.height()))
+        return rect;
+    return grown;
+}
+
+void GraphicsEffectShadow::draw(QPainter *painter)
+{
+    const double reach = m_distance + m_blurRadius;
+    // A reach or stretch that is not finite has no sensible shadow; the negation catches NaN.
+    if (!(reach > 0) || !std::isfinite(reach) || !std::isfinite(m_distance + m_distance)) {
+        drawSource(painter);
+        return;
+    }
+
+    // Qt pads the source image out to the effect's bounding rectangle; when that would be larger
+    // than any image can be, there is nothing sensible to shadow.
+    const QRectF padded = boundingRectFor(sourceBoundingRect(Qt::DeviceCoordinates));
+    if (!fitsOffscreenImage(padded.width(), padded.height())) {
+        drawSource(painter);
+        return;
+    }
+
+    QPoint offset(0, 0);
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
+    if (source.isNull())
+        return;
+
+    // Stretch and blur are in device pixels, whatever the painter's zoom or rotation.
+    const DeviceSpaceGuard deviceSpace(painter);
+    const QSize size = shadowImageSize(source.size(), m_distance);
+    if (!size.isEmpty())
+        painter->drawImage(
+            QPointF(offset), makeShadow(source, size, m_distance, m_blurRadius, m_color));
+    painter->drawPixmap(QPointF(offset), source, QRectF());
+}

@@ -1,0 +1,1163 @@
+#include <easel/effects.h>
+
+#include "effects/noisegenerator_p.h"
+#include "effects/pixelsize_p.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// What a painter looked like at one moment; compared whole to show that a draw restored it.
+struct PainterState
+{
+    double opacity = 1.0;
+    QTransform transform;
+    bool clipping = false;
+    QRectF clip;
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    QPainter::RenderHints hints;
+
+    static PainterState of(QPainter *painter)
+    {
+        PainterState state;
+        state.opacity = painter->opacity();
+        state.transform = painter->worldTransform();
+        state.clipping = painter->hasClipping();
+        state.clip = state.clipping ? painter->clipBoundingRect() : QRectF();
+        state.composition = painter->compositionMode();
+        state.hints = painter->renderHints();
+        return state;
+    }
+
+    bool operator==(const PainterState &other) const
+    {
+        return opacity == other.opacity && transform == other.transform
+            && clipping == other.clipping && clip == other.clip && composition == other.composition
+            && hints == other.hints;
+    }
+};
+
+// An item that fills its rectangle (or runs a custom paint) and records the painter state its own
+// paint() sees.
+class SpyItem : public QGraphicsItem
+{
+public:
+    explicit SpyItem(const QRectF &rect, const QColor &color = Qt::red)
+        : m_rect(rect), m_color(color)
+    { }
+
+    std::function<void(QPainter *, const QRectF &)> painting;
+    int paints = 0;
+    PainterState seen;
+
+    QRectF boundingRect() const override { return m_rect; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        ++paints;
+        seen = PainterState::of(painter);
+        if (painting)
+            painting(painter, m_rect);
+        else
+            painter->fillRect(m_rect, m_color);
+    }
+
+private:
+    QRectF m_rect;
+    QColor m_color;
+};
+
+// Wraps an effect's draw() to record the painter state on entry and on return. An entry clip, if
+// set, is put on the painter first, to show what the effect does with a clip it is given.
+template<class Effect> class Probe : public Effect
+{
+public:
+    using Effect::Effect;
+
+    PainterState entry;
+    PainterState exit;
+    QRectF entryClip;
+    int draws = 0;
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        ++draws;
+        if (!entryClip.isNull())
+            painter->setClipRect(entryClip);
+        entry = PainterState::of(painter);
+        Effect::draw(painter);
+        exit = PainterState::of(painter);
+    }
+};
+
+// Renders the scene's area from (0, 0) to size onto a zero-filled premultiplied image, one scene
+// unit on one pixel.
+QImage render(QGraphicsScene &scene, const QSize &size)
+{
+    scene.setSceneRect(0, 0, size.width(), size.height());
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    painter.end();
+    return image;
+}
+
+// Renders one item at pos onto an image of size, with or without an effect.
+QImage renderItem(QGraphicsItem *item, const QSize &size, QGraphicsEffect *effect = nullptr)
+{
+    QGraphicsScene scene;
+    scene.addItem(item);
+    if (effect)
+        item->setGraphicsEffect(effect);
+    const QImage image = render(scene, size);
+    scene.removeItem(item);
+    return image;
+}
+
+// The first pixel in which two images differ, for a readable failure message.
+QString firstDifference(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("at (%1, %2): %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
+}
+
+#define COMPARE_IMAGES(actual, expected)                                                           \
+    do {                                                                                           \
+        const QString difference = firstDifference(actual, expected);                              \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                    \
+    } while (false)
+
+// An image of size with rect filled in color, as the raster engine paints it.
+QImage filled(const QSize &size, const QRect &rect, const QColor &color)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.fillRect(rect, color);
+    return image;
+}
+
+// ---- An independent model of the noise, written plainly from its definition ----
+
+struct NoiseModel
+{
+    std::int64_t state = 1231434;
+    std::vector<int> table;
+
+    int next(int low, int high)
+    {
+        state = (state * 214013 + 2531011) % 4294967296LL;
+        if (state < 0)
+            state += 4294967296LL;
+        const std::int64_t signedState = state >= 2147483648LL ? state - 4294967296LL : state;
+        // floor division by 2^15 is an arithmetic shift.
+        std::int64_t shifted = signedState / 32768;
+        if (signedState < 0 && signedState % 32768 != 0)
+            shifted -= 1;
+        const std::int64_t t = (signedState ^ shifted) & 0xffffffffLL;
+        return low + int(t % (high - low + 1));
+    }
+
+    explicit NoiseModel(int level)
+    {
+        for (int i = 0; i < 768; ++i)
+            table.push_back(next(0, level) - level / 2);
+    }
+
+    static int levelFor(double o)
+    {
+        return o < 0.5 ? int(100 - 2 * (o * 70)) : int(30 - 2 * ((o - 0.5) * 26));
+    }
+
+    QImage applied(QImage image)
+    {
+        state = 1231434;
+        int p = next(0, 765);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                const int a = qAlpha(pixel);
+                if (a != 0) {
+                    const double f = a / 255.0;
+                    const int channel[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+                    int out[3];
+                    for (int i = 0; i < 3; ++i) {
+                        const int u = int(channel[i] / f + 0.5);
+                        const int v = qBound(0, u + table[p + i], 255);
+                        out[i] = int(v * f) & 0xff;
+                    }
+                    image.setPixel(x, y, qRgba(out[0], out[1], out[2], a));
+                    p += 3;
+                }
+                if (p > 765)
+                    p = next(0, 765);
+            }
+        }
+        return image;
+    }
+};
+
+QImage premultipliedRow(const QVector<QRgb> &pixels)
+{
+    QImage image(pixels.size(), 1, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < pixels.size(); ++x)
+        reinterpret_cast<QRgb *>(image.scanLine(0))[x] = pixels[x];
+    return image;
+}
+
+// Every alpha against every colour value, colours above their alpha included, plus random rows.
+QImage everyPixelKind(quint32 seed)
+{
+    QImage image(256, 512, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < 256; ++x) {
+            line[x] = y < 256 ? qRgba(x, 255 - x, int(random.bounded(256)), y) : random.generate();
+        }
+    }
+    return image;
+}
+
+// A source with transparent corners, a soft alpha gradient and saturated colours.
+void paintGradientDisc(QPainter *painter, const QRectF &rect)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0, QColor(255, 0, 40, 255));
+    gradient.setColorAt(0.5, QColor(20, 200, 255, 128));
+    gradient.setColorAt(1, QColor(250, 250, 0, 10));
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(gradient);
+    painter->drawEllipse(rect.adjusted(2, 2, -2, -2));
+}
+
+QPainterPath square(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(const QMetaObject *)
+Q_DECLARE_METATYPE(QPainterPath)
+
+class TestEffects : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void metaObjects_data();
+    void metaObjects();
+    void propertiesReadAndWrite_data();
+    void propertiesReadAndWrite();
+    void settersRequestNoRepaint_data();
+    void settersRequestNoRepaint();
+    void drawRestoresPainterState_data();
+    void drawRestoresPainterState();
+    void parentOwnsEffect();
+
+    void backgroundFillsAtFullOpacityUnderSource();
+    void transparentBackgroundShowsSourceAlone();
+    void clipReplacesPainterClip_data();
+    void clipReplacesPainterClip();
+
+    void rotatedClip_data();
+    void rotatedClip();
+    void angleAnimates();
+
+    void generatorFirstStep();
+    void generatorTables_data();
+    void generatorTables();
+    void generatorRangeGuards();
+    void setLevelForBuiltLevelKeepsState();
+    void levelForOpacity_data();
+    void levelForOpacity();
+    void applyWorkedExample();
+    void applySkipsTransparentPixels();
+    void applyMatchesModel_data();
+    void applyMatchesModel();
+    void applyFastPathMatchesReference_data();
+    void applyFastPathMatchesReference();
+    void applyLeavesOtherFormatsAlone();
+    void noiseMatchesModel_data();
+    void noiseMatchesModel();
+    void noiseFollowsOpacityChanges();
+    void noiseImageStartsAtLogicalOrigin();
+    void noiseOfTinySourceDrawsNothing();
+
+    void shadowDefaults();
+    void shadowBoundingRect_data();
+    void shadowBoundingRect();
+    void shadowSize_data();
+    void shadowSize();
+    void shadowPaintsHaloUnderSource();
+    void shadowWithoutShadowDrawsSourceOnly_data();
+    void shadowWithoutShadowDrawsSourceOnly();
+};
+
+// ---- Conventions shared by every effect ----
+
+void TestEffects::metaObjects_data()
+{
+    QTest::addColumn<const QMetaObject *>("metaObject");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QStringList>("properties");
+
+    QTest::newRow("background colour") << &GraphicsEffectBackgroundColor::staticMetaObject
+                                       << QStringLiteral("GraphicsEffectBackgroundColor")
+                                       << QStringList {QStringLiteral("backgroundColor")};
+    QTest::newRow("clip") << &GraphicsEffectClip::staticMetaObject
+                          << QStringLiteral("GraphicsEffectClip")
+                          << QStringList {QStringLiteral("clipRect")};
+    QTest::newRow("rotated clip path")
+        << &GraphicsEffectClipPathRotated::staticMetaObject
+        << QStringLiteral("GraphicsEffectClipPathRotated") << QStringList {QStringLiteral("angle")};
+    QTest::newRow("gradient noise")
+        << &GraphicsEffectGradientNoise::staticMetaObject
+        << QStringLiteral("GraphicsEffectGradientNoise") << QStringList();
+    QTest::newRow("shadow") << &GraphicsEffectShadow::staticMetaObject
+                            << QStringLiteral("GraphicsEffectShadow") << QStringList();
+}
+
+void TestEffects::metaObjects()
+{
+    QFETCH(const QMetaObject *, metaObject);
+    QFETCH(QString, className);
+    QFETCH(QStringList, properties);
+
+    QCOMPARE(QString::fromLatin1(metaObject->className()), className);
+    QCOMPARE(metaObject->superClass(), &QGraphicsEffect::staticMetaObject);
+    QCOMPARE(metaObject->methodCount(), metaObject->methodOffset());
+    QCOMPARE(metaObject->enumeratorCount(), metaObject->enumeratorOffset());
+    QStringList own;
+    for (int i = metaObject->propertyOffset(); i < metaObject->propertyCount(); ++i) {
+        const QMetaProperty property = metaObject->property(i);
+        own << QString::fromLatin1(property.name());
+        QVERIFY(property.isReadable() && property.isWritable());
+        QVERIFY(!property.hasNotifySignal() && !property.isResettable());
+        QVERIFY(!property.isConstant() && !property.isFinal());
+        QVERIFY(property.isDesignable() && property.isScriptable() && property.isStored());
+    }
+    QCOMPARE(own, properties);
+}
+
+void TestEffects::propertiesReadAndWrite_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("initial");
+    QTest::addColumn<QVariant>("written");
+
+    QTest::newRow("backgroundColor")
+        << QByteArray("backgroundColor") << QVariant(QColor(1, 2, 3, 4))
+        << QVariant(QColor::fromHsv(120, 50, 60, 70));
+    QTest::newRow("backgroundColor invalid")
+        << QByteArray("backgroundColor") << QVariant(QColor(1, 2, 3, 4)) << QVariant(QColor());
+    QTest::newRow("clipRect") << QByteArray("clipRect") << QVariant(QRectF(1, 2, 3, 4))
+                              << QVariant(QRectF(5, 6, -7, 0));
+    QTest::newRow("angle") << QByteArray("angle") << QVariant(12.5) << QVariant(-400.0);
+}
+
+void TestEffects::propertiesReadAndWrite()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, initial);
+    QFETCH(QVariant, written);
+
+    std::unique_ptr<QGraphicsEffect> effect;
+    if (property == "backgroundColor")
+        effect = std::make_unique<GraphicsEffectBackgroundColor>(initial.value<QColor>());
+    else if (property == "clipRect")
+        effect = std::make_unique<GraphicsEffectClip>(initial.toRectF());
+    else
+        effect = std::make_unique<GraphicsEffectClipPathRotated>(
+            initial.toDouble(), QPainterPath(), QPointF(), QTransform());
+
+    QCOMPARE(effect->property(property.constData()), initial);
+    QVERIFY(effect->setProperty(property.constData(), written));
+    QCOMPARE(effect->property(property.constData()), written);
+
+    // The getters see what the property system wrote.
+    if (auto *background = qobject_cast<GraphicsEffectBackgroundColor *>(effect.get()))
+        QCOMPARE(background->backgroundColor(), written.value<QColor>());
+    if (auto *clip = qobject_cast<GraphicsEffectClip *>(effect.get()))
+        QCOMPARE(clip->clipRect(), written.toRectF());
+    if (auto *rotated = qobject_cast<GraphicsEffectClipPathRotated *>(effect.get()))
+        QCOMPARE(rotated->angle(), written.toDouble());
+}
+
+void TestEffects::settersRequestNoRepaint_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("repaints");
+
+    QTest::newRow("background colour") << QStringLiteral("background") << false;
+    QTest::newRow("clip rectangle") << QStringLiteral("clip") << false;
+    QTest::newRow("angle") << QStringLiteral("angle") << false;
+    QTest::newRow("shadow colour") << QStringLiteral("shadow colour") << false;
+    QTest::newRow("shadow distance, same value") << QStringLiteral("shadow distance") << true;
+    QTest::newRow("shadow blur radius, same value") << QStringLiteral("shadow blur") << true;
+}
+
+void TestEffects::settersRequestNoRepaint()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, repaints);
+
+    QGraphicsScene scene(0, 0, 100, 100);
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    scene.addItem(item);
+    item->setPos(40, 40);
+    QGraphicsEffect *effect = nullptr;
+    if (change == QLatin1String("background"))
+        effect = new GraphicsEffectBackgroundColor(Qt::blue);
+    else if (change == QLatin1String("clip"))
+        effect = new GraphicsEffectClip(QRectF(0, 0, 5, 5));
+    else if (change == QLatin1String("angle"))
+        effect = new GraphicsEffectClipPathRotated(
+            0, square(QRectF(0, 0, 10, 10)), QPointF(), QTransform());
+    else
+        effect = new GraphicsEffectShadow;
+    item->setGraphicsEffect(effect);
+    render(scene, QSize(100, 100));
+    QCoreApplication::processEvents();
+
+    QSignalSpy changed(&scene, &QGraphicsScene::changed);
+    if (change == QLatin1String("background"))
+        effect->setProperty("backgroundColor", QColor(Qt::green));
+    else if (change == QLatin1String("clip"))
+        effect->setProperty("clipRect", QRectF(1, 1, 8, 8));
+    else if (change == QLatin1String("angle"))
+        effect->setProperty("angle", 45.0);
+    else if (change == QLatin1String("shadow colour"))
+        static_cast<GraphicsEffectShadow *>(effect)->setColor(Qt::red);
+    else if (change == QLatin1String("shadow distance"))
+        static_cast<GraphicsEffectShadow *>(effect)->setDistance(4.0);
+    else
+        static_cast<GraphicsEffectShadow *>(effect)->setBlurRadius(10.0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(!changed.isEmpty(), repaints);
+}
+
+void TestEffects::drawRestoresPainterState_data()
+{
+    QTest::addColumn<QString>("effectName");
+
+    QTest::newRow("background colour") << QStringLiteral("background");
+    QTest::newRow("clip") << QStringLiteral("clip");
+    QTest::newRow("rotated clip path") << QStringLiteral("rotated");
+    QTest::newRow("rotated clip path, empty clip") << QStringLiteral("rotated empty");
+    QTest::newRow("gradient noise") << QStringLiteral("noise");
+    QTest::newRow("shadow") << QStringLiteral("shadow");
+    QTest::newRow("shadow without reach") << QStringLiteral("shadow no reach");
+    QTest::newRow("shadow, empty shadow") << QStringLiteral("shadow empty");
+}
+
+void TestEffects::drawRestoresPainterState()
+{
+    QFETCH(QString, effectName);
+
+    // A painter that arrives scaled, translucent, clipped and with a hint set.
+    const QRectF entryClip(0, 0, 15, 15);
+    QGraphicsEffect *effect = nullptr;
+    std::function<PainterState()> entry, exit;
+    std::function<int()> draws;
+    auto install = [&](auto *probe) {
+        probe->entryClip = entryClip;
+        effect = probe;
+        entry = [probe] { return probe->entry; };
+        exit = [probe] { return probe->exit; };
+        draws = [probe] { return probe->draws; };
+    };
+    if (effectName == QLatin1String("background")) {
+        install(new Probe<GraphicsEffectBackgroundColor>(Qt::blue));
+    } else if (effectName == QLatin1String("clip")) {
+        install(new Probe<GraphicsEffectClip>(QRectF(2, 2, 5, 5)));
+    } else if (effectName.startsWith(QLatin1String("rotated"))) {
+        const QRectF shape = effectName.endsWith(QLatin1String("empty")) ? QRectF(50, 50, 5, 5)
+                                                                         : QRectF(0, 0, 5, 5);
+        install(new Probe<GraphicsEffectClipPathRotated>(
+            30.0, square(shape), QPointF(2, 2), QTransform()));
+    } else if (effectName == QLatin1String("noise")) {
+        install(new Probe<GraphicsEffectGradientNoise>());
+    } else {
+        auto *shadow = new Probe<GraphicsEffectShadow>();
+        if (effectName.endsWith(QLatin1String("no reach")))
+            shadow->setBlurRadius(-4);
+        if (effectName.endsWith(QLatin1String("empty"))) {
+            shadow->setDistance(-30);
+            shadow->setBlurRadius(40);
+        }
+        install(shadow);
+    }
+
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    item->setPos(10, 10);
+    item->setScale(2);
+    item->setOpacity(0.6);
+    QGraphicsScene scene;
+    scene.addItem(item);
+    item->setGraphicsEffect(effect);
+    {
+        QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        scene.render(&painter, QRectF(0, 0, 80, 80), QRectF(0, 0, 80, 80));
+    }
+
+    QCOMPARE(draws(), 1);
+    QCOMPARE(entry().opacity, 0.6);
+    QVERIFY(entry().clipping);
+    QVERIFY(exit() == entry());
+}
+
+void TestEffects::parentOwnsEffect()
+{
+    QObject parent;
+    QPointer<QGraphicsEffect> effects[] = {
+        new GraphicsEffectBackgroundColor(Qt::red, &parent),
+        new GraphicsEffectClip(QRectF(), &parent),
+        new GraphicsEffectClipPathRotated(0, QPainterPath(), QPointF(), QTransform(), &parent),
+        new GraphicsEffectGradientNoise(&parent),
+        new GraphicsEffectShadow(&parent),
+    };
+    for (const auto &effect : effects)
+        QCOMPARE(effect->parent(), &parent);
+    qDeleteAll(parent.children());
+    for (const auto &effect : effects)
+        QVERIFY(effect.isNull());
+}
+
+// ---- Background colour and clip rectangle ----
+
+void TestEffects::backgroundFillsAtFullOpacityUnderSource()
+{
+    auto *item = new SpyItem(QRectF(0, 0, 20, 10), Qt::blue);
+    // The source covers only the left half of its bounding rectangle.
+    item->painting = [](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(QRectF(rect.topLeft(), QSizeF(10, 10)), Qt::blue);
+    };
+    item->setPos(5, 5);
+    item->setOpacity(0.5);
+    auto *effect = new Probe<GraphicsEffectBackgroundColor>(QColor(0, 255, 0));
+    const QImage image = renderItem(item, QSize(30, 20), effect);
+
+    QImage expected = filled(QSize(30, 20), QRect(5, 5, 20, 10), QColor(0, 255, 0));
+    {
+        QPainter painter(&expected);
+        painter.setOpacity(0.5);
+        painter.fillRect(QRect(5, 5, 10, 10), Qt::blue);
+    }
+    COMPARE_IMAGES(image, expected);
+    QCOMPARE(item->seen.opacity, 0.5);
+    QCOMPARE(effect->exit.opacity, 0.5);
+    delete item;
+}
+
+void TestEffects::transparentBackgroundShowsSourceAlone()
+{
+    auto *item = new SpyItem(QRectF(0, 0, 10, 10), QColor(200, 0, 0, 200));
+    item->setPos(3, 4);
+    const QImage plain = renderItem(item, QSize(20, 20));
+    const QImage withEffect
+        = renderItem(item, QSize(20, 20), new GraphicsEffectBackgroundColor(Qt::transparent));
+    COMPARE_IMAGES(withEffect, plain);
+    delete item;
+}
+
+void TestEffects::clipReplacesPainterClip_data()
+{
+    QTest::addColumn<QRectF>("clipRect");
+    QTest::addColumn<QRect>("painted");
+
+    // The painter arrives clipped to (0, 0, 6, 6) in item coordinates; the item sits at (10, 10).
+    QTest::newRow("overlapping the painter's clip") << QRectF(4, 4, 8, 8) << QRect(14, 14, 8, 8);
+    QTest::newRow("outside the painter's clip") << QRectF(10, 12, 6, 4) << QRect(20, 22, 6, 4);
+    QTest::newRow("beyond the source") << QRectF(18, 18, 20, 20) << QRect(28, 28, 2, 2);
+    QTest::newRow("outside the source") << QRectF(40, 40, 5, 5) << QRect();
+    QTest::newRow("empty") << QRectF(5, 5, 0, 0) << QRect();
+    QTest::newRow("negative size") << QRectF(8, 8, -4, -4) << QRect(14, 14, 4, 4);
+}
+
+void TestEffects::clipReplacesPainterClip()
+{
+    QFETCH(QRectF, clipRect);
+    QFETCH(QRect, painted);
+
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    item->setPos(10, 10);
+    auto *effect = new Probe<GraphicsEffectClip>(clipRect);
+    effect->entryClip = QRectF(0, 0, 6, 6);
+    const QImage image = renderItem(item, QSize(40, 40), effect);
+
+    COMPARE_IMAGES(image, filled(QSize(40, 40), painted, Qt::red));
+    QCOMPARE(item->paints, 1);
+    QVERIFY(item->seen.clipping);
+    QCOMPARE(item->seen.clip.normalized(), clipRect.normalized());
+    QCOMPARE(item->seen.transform, QTransform::fromTranslate(10, 10));
+    QCOMPARE(effect->exit.clip, QRectF(0, 0, 6, 6));
+    delete item;
+}
+
+// ---- Rotated clip path ----
+
+void TestEffects::rotatedClip_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QPointF>("pivot");
+    QTest::addColumn<QTransform>("pathTransform");
+    QTest::addColumn<QRect>("painted");
+
+    // The source runs from (-20, -20) to (120, 120) and sits at (30, 30); painted is in item
+    // coordinates.
+    const QPainterPath unit = square(QRectF(0, 0, 10, 10));
+    QTest::newRow("angle 0, pivot has no effect")
+        << 0.0 << unit << QPointF(77, -3) << QTransform() << QRect(0, 0, 10, 10);
+    QTest::newRow("quarter turn about the centre keeps the square")
+        << 90.0 << unit << QPointF(5, 5) << QTransform() << QRect(0, 0, 10, 10);
+    QTest::newRow("quarter turn about the origin")
+        << 90.0 << unit << QPointF(0, 0) << QTransform() << QRect(-10, 0, 10, 10);
+    QTest::newRow("rotation before path transform")
+        << 90.0 << unit << QPointF(0, 0) << QTransform::fromTranslate(100, 0)
+        << QRect(90, 0, 10, 10);
+    QTest::newRow("half turn about a corner, then scaled")
+        << 180.0 << unit << QPointF(10, 10) << QTransform::fromScale(2, 1) << QRect(20, 10, 20, 10);
+    QTest::newRow("clipped by the source's bounds")
+        << 0.0 << square(QRectF(110, 110, 50, 50)) << QPointF() << QTransform()
+        << QRect(110, 110, 10, 10);
+    QTest::newRow("outside the source draws nothing")
+        << 0.0 << square(QRectF(200, 0, 10, 10)) << QPointF() << QTransform() << QRect();
+    QTest::newRow("rotated out of the source draws nothing")
+        << 180.0 << square(QRectF(100, 100, 10, 10)) << QPointF(0, 0) << QTransform() << QRect();
+    QTest::newRow("empty path draws nothing")
+        << 0.0 << QPainterPath() << QPointF() << QTransform() << QRect();
+    QTest::newRow("NaN angle draws nothing")
+        << kNaN << unit << QPointF() << QTransform() << QRect();
+}
+
+void TestEffects::rotatedClip()
+{
+    QFETCH(double, angle);
+    QFETCH(QPainterPath, path);
+    QFETCH(QPointF, pivot);
+    QFETCH(QTransform, pathTransform);
+    QFETCH(QRect, painted);
+
+    auto *item = new SpyItem(QRectF(-20, -20, 140, 140));
+    item->setPos(30, 30);
+    auto *effect = new Probe<GraphicsEffectClipPathRotated>(angle, path, pivot, pathTransform);
+    effect->entryClip = QRectF(-20, -20, 5, 5);
+    const QImage image = renderItem(item, QSize(160, 160), effect);
+
+    const QRect expected = painted.translated(30, 30);
+    COMPARE_IMAGES(image, filled(QSize(160, 160), expected, Qt::red));
+    QCOMPARE(item->paints, painted.isEmpty() ? 0 : 1);
+    if (!painted.isEmpty()) {
+        QCOMPARE(item->seen.clip, QRectF(painted));
+        QCOMPARE(item->seen.transform, QTransform::fromTranslate(30, 30));
+    }
+    QVERIFY(effect->exit == effect->entry);
+    delete item;
+}
+
+void TestEffects::angleAnimates()
+{
+    GraphicsEffectClipPathRotated effect(0, square(QRectF(0, 0, 10, 10)), QPointF(), QTransform());
+    QPropertyAnimation animation(&effect, "angle");
+    animation.setStartValue(0.0);
+    animation.setEndValue(90.0);
+    animation.setDuration(40);
+
+    // An animation writes the property only while it runs.
+    animation.start();
+    animation.pause();
+    animation.setCurrentTime(20);
+    QCOMPARE(effect.angle(), 45.0);
+
+    animation.resume();
+    QTRY_COMPARE(animation.state(), QAbstractAnimation::Stopped);
+    QCOMPARE(effect.angle(), 90.0);
+}
+
+// ---- Noise generator ----
+
+void TestEffects::generatorFirstStep()
+{
+    NoiseGenerator generator;
+    generator.reseed();
+    QCOMPARE(generator.state(), NoiseGenerator::kSeed);
+    // Over the whole non-negative range the step returns t itself.
+    QCOMPARE(generator.random(0, INT_MAX), 1552375530);
+    QCOMPARE(generator.state(), 1552410597);
+
+    // The start position of an application.
+    generator.reseed();
+    QCOMPARE(generator.random(0, NoiseGenerator::kTableSize - 3), 696);
+
+    // A state with the sign bit set, checked against the independent model.
+    NoiseModel model(0);
+    generator.reseed();
+    model.state = 1231434;
+    for (int i = 0; i < 1000; ++i)
+        QCOMPARE(generator.random(-7, 1000), model.next(-7, 1000));
+}
+
+void TestEffects::generatorTables_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QVector<int>>("beginning");
+
+    QTest::newRow("level 10") << 10 << QVector<int> {-3, 5, 1, 3, 4, -1};
+    QTest::newRow("level 4") << 4 << QVector<int> {-2, 1, -2, -1, -1, 0};
+    QTest::newRow("level 17, odd") << 17 << QVector<int>();
+    QTest::newRow("level 30") << 30 << QVector<int>();
+    QTest::newRow("level 100") << 100 << QVector<int>();
+    QTest::newRow("level 0") << 0 << QVector<int>();
+}
+
+void TestEffects::generatorTables()
+{
+    QFETCH(int, level);
+    QFETCH(QVector<int>, beginning);
+
+    NoiseGenerator generator;
+    QCOMPARE(generator.level(), 10);
+    generator.setLevel(level);
+    QCOMPARE(generator.level(), level);
+    const std::vector<std::int32_t> &table = generator.table();
+    QCOMPARE(int(table.size()), 768);
+    for (int i = 0; i < beginning.size(); ++i)
+        QCOMPARE(table[i], beginning[i]);
+    const auto [low, high] = std::minmax_element(table.begin(), table.end());
+    QCOMPARE(*low, -(level / 2));
+    QCOMPARE(*high, level - level / 2);
+    const std::vector<int> model = NoiseModel(level).table;
+    QVERIFY(std::equal(table.begin(), table.end(), model.begin(), model.end()));
+}
+
+void TestEffects::generatorRangeGuards()
+{
+    NoiseGenerator generator;
+    for (int i = 0; i < 100; ++i) {
+        const int full = generator.random(INT_MIN, INT_MAX);
+        Q_UNUSED(full)
+        QCOMPARE(generator.random(5, 5), 5);
+        QCOMPARE(generator.random(5, 4), 5);
+        const int wide = generator.random(-2, INT_MAX);
+        QVERIFY(wide >= -2);
+    }
+    // Extreme levels build a table without overflow.
+    generator.setLevel(INT_MAX);
+    QVERIFY(generator.table().front() >= -(INT_MAX / 2));
+    generator.setLevel(-5);
+    QCOMPARE(generator.table().front(), 2);
+}
+
+void TestEffects::setLevelForBuiltLevelKeepsState()
+{
+    NoiseGenerator generator;
+    generator.setLevel(4);
+    const std::int32_t state = generator.state();
+    const std::vector<std::int32_t> table = generator.table();
+    generator.setLevel(4);
+    QCOMPARE(generator.state(), state);
+    QVERIFY(generator.table() == table);
+    generator.setLevel(30);
+    generator.setLevel(4);
+    QVERIFY(generator.table() == table);
+}
+
+void TestEffects::levelForOpacity_data()
+{
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<int>("level");
+
+    QTest::newRow("0") << 0.0 << 100;
+    QTest::newRow("0.25") << 0.25 << 65;
+    QTest::newRow("0.5") << 0.5 << 30;
+    QTest::newRow("0.75") << 0.75 << 17;
+    QTest::newRow("0.9") << 0.9 << 9;
+    QTest::newRow("1") << 1.0 << 4;
+    QTest::newRow("below 0") << -3.0 << 100;
+    QTest::newRow("above 1") << 7.0 << 4;
+    QTest::newRow("NaN") << kNaN << 100;
+    QTest::newRow("infinite") << kInf << 4;
+    QTest::newRow("minus infinite") << -kInf << 100;
+}
+
+void TestEffects::levelForOpacity()
+{
+    QFETCH(double, opacity);
+    QFETCH(int, level);
+    QCOMPARE(NoiseGenerator::levelForOpacity(opacity), level);
+}
+
+void TestEffects::applyWorkedExample()
+{
+    NoiseGenerator generator;
+    generator.setLevel(4);
+    QImage image = premultipliedRow(
+        {qRgba(254, 254, 1, 255), qRgba(64, 32, 16, 128), 0u, qRgba(128, 128, 128, 255)});
+    generator.apply(image);
+
+    const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(0));
+    QCOMPARE(pixels[0], qRgba(252, 255, 2, 255));
+    QCOMPARE(pixels[1], qRgba(64, 31, 16, 128));
+    QCOMPARE(pixels[2], 0u);
+    QCOMPARE(pixels[3], qRgba(126, 127, 126, 255));
+}
+
+void TestEffects::applySkipsTransparentPixels()
+{
+    // A transparent pixel keeps its stray colour bits and hands its offsets to the next one.
+    const QRgb stray = 0x00ff7f01;
+    QImage withGap = premultipliedRow({qRgba(10, 20, 30, 255), stray, qRgba(40, 50, 60, 255)});
+    QImage without = premultipliedRow({qRgba(10, 20, 30, 255), qRgba(40, 50, 60, 255)});
+    NoiseGenerator generator;
+    generator.apply(withGap);
+    generator.apply(without);
+
+    const auto *gap = reinterpret_cast<const QRgb *>(withGap.constScanLine(0));
+    const auto *dense = reinterpret_cast<const QRgb *>(without.constScanLine(0));
+    QCOMPARE(gap[0], dense[0]);
+    QCOMPARE(gap[1], stray);
+    QCOMPARE(gap[2], dense[1]);
+}
+
+void TestEffects::applyMatchesModel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QSize>("size");
+
+    // Long rows read past the end of the table several times.
+    QTest::newRow("level 4, one long row") << 4 << QSize(2000, 1);
+    QTest::newRow("level 30, square") << 30 << QSize(97, 61);
+    QTest::newRow("level 100, one column") << 100 << QSize(1, 900);
+}
+
+void TestEffects::applyMatchesModel()
+{
+    QFETCH(int, level);
+    QFETCH(QSize, size);
+
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(level);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            // One pixel in four transparent, the rest validly premultiplied.
+            const int a = random.bounded(4) == 0 ? 0 : int(random.bounded(1, 256));
+            image.setPixel(x, y,
+                qRgba(int(random.bounded(a + 1)), int(random.bounded(a + 1)),
+                    int(random.bounded(a + 1)), a));
+        }
+    }
+    NoiseModel model(level);
+    const QImage expected = model.applied(image);
+    NoiseGenerator generator;
+    generator.setLevel(level);
+    generator.apply(image);
+    COMPARE_IMAGES(image, expected);
+}
+
+void TestEffects::applyFastPathMatchesReference_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("level 4") << 4;
+    QTest::newRow("level 17") << 17;
+    QTest::newRow("level 65") << 65;
+    QTest::newRow("level 100") << 100;
+}
+
+void TestEffects::applyFastPathMatchesReference()
+{
+    QFETCH(int, level);
+
+    QImage fast = everyPixelKind(quint32(level));
+    QImage reference = fast;
+    NoiseGenerator generator;
+    generator.setLevel(level);
+    generator.apply(fast);
+    generator.applyReference(reference);
+    QVERIFY(fast != everyPixelKind(quint32(level)));
+    QCOMPARE(fast.sizeInBytes(), reference.sizeInBytes());
+    QVERIFY(std::memcmp(fast.constBits(), reference.constBits(), size_t(fast.sizeInBytes())) == 0);
+}
+
+void TestEffects::applyLeavesOtherFormatsAlone()
+{
+    NoiseGenerator generator;
+    for (QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGB16,
+             QImage::Format_Grayscale8}) {
+        QImage image(7, 3, format);
+        image.fill(QColor(100, 100, 100));
+        const QImage before = image;
+        generator.apply(image);
+        QCOMPARE(image, before);
+    }
+    QImage null;
+    generator.apply(null);
+    QVERIFY(null.isNull());
+}
+
+// ---- Gradient noise effect ----
+
+void TestEffects::noiseMatchesModel_data()
+{
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("opaque") << 1.0;
+    QTest::newRow("0.75") << 0.75;
+    QTest::newRow("0.5") << 0.5;
+    QTest::newRow("0.3") << 0.3;
+    QTest::newRow("0.05") << 0.05;
+}
+
+void TestEffects::noiseMatchesModel()
+{
+    QFETCH(double, opacity);
+
+    auto *item = new SpyItem(QRectF(0, 0, 64, 48));
+    item->painting = paintGradientDisc;
+    item->setPos(6, 5);
+    item->setOpacity(opacity);
+    const QImage plain = renderItem(item, QSize(80, 60));
+    const QImage noisy = renderItem(item, QSize(80, 60), new GraphicsEffectGradientNoise);
+
+    // The noise image covers exactly the item, so the model applies to that part alone.
+    const QRect area(6, 5, 64, 48);
+    QImage expected = plain;
+    {
+        NoiseModel model(NoiseModel::levelFor(opacity));
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area.topLeft(), model.applied(plain.copy(area)));
+    }
+    COMPARE_IMAGES(noisy, expected);
+    QVERIFY(noisy != plain);
+    QCOMPARE(item->seen.opacity, opacity);
+    delete item;
+}
+
+void TestEffects::noiseFollowsOpacityChanges()
+{
+    auto *item = new SpyItem(QRectF(0, 0, 30, 30), QColor(120, 130, 140));
+    QGraphicsScene scene;
+    scene.addItem(item);
+    item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+
+    const QImage first = render(scene, QSize(30, 30));
+    COMPARE_IMAGES(render(scene, QSize(30, 30)), first);
+    item->setOpacity(0.5);
+    const QImage half = render(scene, QSize(30, 30));
+    item->setOpacity(1.0);
+    COMPARE_IMAGES(render(scene, QSize(30, 30)), first);
+
+    // Opaque grey gets offsets of at most 2 at opacity 1, and up to 15 at 0.5.
+    int largestOpaque = 0, largestHalf = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            largestOpaque = qMax(largestOpaque, std::abs(qRed(first.pixel(x, y)) - 120));
+            largestHalf = qMax(largestHalf, std::abs(qRed(half.pixel(x, y)) - 60));
+        }
+    }
+    QCOMPARE(largestOpaque, 2);
+    QVERIFY(largestHalf > 2 && largestHalf <= 8);
+}
+
+void TestEffects::noiseImageStartsAtLogicalOrigin()
+{
+    auto *item = new SpyItem(QRectF(-10, -10, 100, 100), QColor(0, 0, 200));
+    item->setPos(20, 20);
+    const QImage image = renderItem(item, QSize(130, 130), new GraphicsEffectGradientNoise);
+
+    // Item coordinates 0 to 90 are drawn; negative ones are lost and 90 to 100 stays empty.
+    for (int y = 0; y < 130; ++y) {
+        for (int x = 0; x < 130; ++x) {
+            const bool drawn = x >= 20 && x < 110 && y >= 20 && y < 110;
+            QVERIFY2(qAlpha(image.pixel(x, y)) == (drawn ? 255 : 0),
+                qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+        }
+    }
+    delete item;
+}
+
+void TestEffects::noiseOfTinySourceDrawsNothing()
+{
+    auto *item = new SpyItem(QRectF(0, 0, 0.5, 10));
+    const QImage image = renderItem(item, QSize(10, 10), new GraphicsEffectGradientNoise);
+    COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(), Qt::red));
+    QCOMPARE(item->paints, 0);
+    delete item;
+}
+
+// ---- Shadow ----
+
+void TestEffects::shadowDefaults()
+{
+    const GraphicsEffectShadow shadow;
+    QCOMPARE(shadow.distance(), 4.0);
+    QCOMPARE(shadow.blurRadius(), 10.0);
+    QCOMPARE(shadow.color(), QColor(0, 0, 0, 80));
+}
+
+void TestEffects::shadowBoundingRect_data()
+{
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+    QTest::addColumn<QRectF>("expected");
+
+    const QRectF given(0, 0, 100, 50);
+    QTest::newRow("defaults") << 4.0 << 10.0 << QRectF(-14, -14, 128, 78);
+    QTest::newRow("no reach") << 0.0 << 0.0 << given;
+    QTest::newRow("negative reach keeps the rectangle") << 1.0 << -3.0 << given;
+    QTest::newRow("negative distance, larger blur") << -5.0 << 6.0 << QRectF(-1, -1, 102, 52);
+    QTest::newRow("huge but finite") << 1e9 << 0.0 << QRectF(-1e9, -1e9, 100 + 2e9, 50 + 2e9);
+    QTest::newRow("NaN distance") << kNaN << 10.0 << given;
+    QTest::newRow("NaN blur radius") << 4.0 << kNaN << given;
+    QTest::newRow("infinite blur radius") << 4.0 << kInf << given;
+    QTest::newRow("infinities cancelling") << kInf << -kInf << given;
+    QTest::newRow("grown rectangle not finite") << 1e308 << 0.0 << given;
+}
+
+void TestEffects::shadowBoundingRect()
+{
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+    QFETCH(QRectF, expected);
+
+    GraphicsEffectShadow shadow;
+    shadow.setDistance(distance);
+    shadow.setBlurRadius(blurRadius);
+    QCOMPARE(shadow.boundingRectFor(QRectF(0, 0, 100, 50)), expected);
+}
+
+void TestEffects::shadowSize_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("distance 4") << QSize(100, 60) << 4.0 << QSize(108, 68);
+    QTest::newRow("distance 2.6 truncates") << QSize(10, 10) << 2.6 << QSize(15, 15);
+    QTest::newRow("distance 0") << QSize(33, 7) << 0.0 << QSize(33, 7);
+    QTest::newRow("shrinking") << QSize(30, 20) << -4.5 << QSize(21, 11);
+    QTest::newRow("one side truncates to zero") << QSize(30, 10) << -4.9 << QSize();
+    QTest::newRow("one side negative") << QSize(30, 10) << -8.0 << QSize();
+    QTest::newRow("NaN") << QSize(10, 10) << kNaN << QSize();
+    QTest::newRow("minus infinity") << QSize(10, 10) << -kInf << QSize();
+    QTest::newRow("infinity") << QSize(10, 10) << kInf << QSize();
+    QTest::newRow("beyond int") << QSize(10, 10) << 1e9 << QSize();
+    QTest::newRow("side beyond the raster limit") << QSize(10, 10) << 20000.0 << QSize();
+    QTest::newRow("more pixels than an image holds") << QSize(10, 10) << 12000.0 << QSize();
+    QTest::newRow("largest that fits") << QSize(10, 10) << 11580.0 << QSize(23170, 23170);
+}
+
+void TestEffects::shadowSize()
+{
+    QFETCH(QSize, source);
+    QFETCH(double, distance);
+    QFETCH(QSize, expected);
+    QCOMPARE(shadowImageSize(source, distance), expected);
+}
+
+void TestEffects::shadowPaintsHaloUnderSource()
+{
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20), QColor(200, 10, 10));
+    item->setPos(40, 40);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setColor(QColor(0, 0, 255, 255));
+    const QImage image = renderItem(item, QSize(100, 100), shadow);
+
+    // The source lies on top, unchanged.
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 60; ++x)
+            QCOMPARE(image.pixel(x, y), qRgb(200, 10, 10));
+
+    // A blue halo on all four sides, none of it beyond the reach of 14 pixels.
+    const QPoint nearEdges[] = {{37, 50}, {62, 50}, {50, 37}, {50, 62}};
+    for (const QPoint &point : nearEdges) {
+        const QRgb pixel = image.pixel(point);
+        QVERIFY2(qAlpha(pixel) > 0 && qRed(pixel) == 0 && qGreen(pixel) == 0
+                && qBlue(pixel) == qAlpha(pixel),
+            qPrintable(QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y())));
+    }
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (!QRect(26, 26, 48, 48).contains(x, y))
+                QCOMPARE(image.pixel(x, y), 0u);
+        }
+    }
+    // Centred: the halo is as strong on the left as on the right, above as below, within the
+    // blur's rounding.
+    QVERIFY(std::abs(qAlpha(image.pixel(37, 50)) - qAlpha(image.pixel(62, 50))) <= 16);
+    QVERIFY(std::abs(qAlpha(image.pixel(50, 37)) - qAlpha(image.pixel(50, 62))) <= 16);
+    delete item;
+}
+
+void TestEffects::shadowWithoutShadowDrawsSourceOnly_data()
+{
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+
+    QTest::newRow("no reach") << 0.0 << 0.0;
+    QTest::newRow("blur cancels distance") << 5.0 << -5.0;
+    QTest::newRow("empty shadow") << -20.0 << 30.0;
+    QTest::newRow("NaN distance") << kNaN << 10.0;
+    QTest::newRow("NaN blur radius") << 4.0 << kNaN;
+    QTest::newRow("infinite distance") << kInf << 10.0;
+    QTest::newRow("infinite blur radius") << 4.0 << kInf;
+    QTest::newRow("minus infinite distance") << -kInf << 10.0;
+    QTest::newRow("stretch not finite") << 1e308 << -1e308 + 1e300;
+    QTest::newRow("huge distance") << 1e9 << 10.0;
+}
+
+void TestEffects::shadowWithoutShadowDrawsSourceOnly()
+{
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20), QColor(10, 200, 30, 180));
+    item->setPos(40, 40);
+    const QImage plain = renderItem(item, QSize(100, 100));
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(blurRadius);
+    const QImage image = renderItem(item, QSize(100, 100), shadow);
+    COMPARE_IMAGES(image, plain);
+    delete item;
+}
+
+QTEST_MAIN(TestEffects)
+#include "tst_effects.moc"
