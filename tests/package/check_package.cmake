@@ -25,6 +25,24 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
     run(${CMAKE_COMMAND} --install ${build_dir} --prefix ${prefix})
 endforeach()
 
+# The C++ snippets of README.md, gathered into one file, must compile against each package.
+file(READ ${source_dir}/README.md readme)
+# Semicolons and brackets would split or join CMake list items; park them while blocks are cut.
+string(REPLACE ";" "@SEMICOLON@" readme "${readme}")
+string(REPLACE "[" "@OPEN@" readme "${readme}")
+string(REPLACE "]" "@CLOSE@" readme "${readme}")
+string(REGEX MATCHALL "```cpp\n[^`]*```" snippets "${readme}")
+set(snippet_source "// Every C++ snippet of README.md, in order.\n")
+foreach(snippet IN LISTS snippets)
+    string(REGEX REPLACE "^```cpp\n" "" snippet "${snippet}")
+    string(REGEX REPLACE "```$" "" snippet "${snippet}")
+    string(APPEND snippet_source "${snippet}\n")
+endforeach()
+string(REPLACE "@SEMICOLON@" ";" snippet_source "${snippet_source}")
+string(REPLACE "@OPEN@" "[" snippet_source "${snippet_source}")
+string(REPLACE "@CLOSE@" "]" snippet_source "${snippet_source}")
+file(WRITE ${EASEL_WORK_DIR}/readme_snippets.cpp "${snippet_source}")
+
 foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
     load_cache(${build_dir} READ_WITH_PREFIX build_ EASEL_QT_MAJOR)
     if(build_EASEL_QT_MAJOR STREQUAL "6")
@@ -48,6 +66,7 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
     set(consumer_build ${EASEL_WORK_DIR}/${package}-cmake)
     run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build}
         -DEASEL_PACKAGE=${package} -DCMAKE_PREFIX_PATH=${prefix}
+        -DEASEL_EXTRA_SOURCES=${EASEL_WORK_DIR}/readme_snippets.cpp
         -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
     run(${CMAKE_COMMAND} --build ${consumer_build})
     run(${consumer_build}/consumer)
