@@ -1,0 +1,113 @@
+// The shadow, clip, rotated clip path, background and noise effects on arbitrary distances,
+// radii, colours, rectangles, angles, paths and painter opacities, rendered through a real
+// scene. Beyond the sanitizers' checks it asserts that rendering leaves the painter as it was.
+#include "fuzzinput.h"
+
+#include <easel/effects.h>
+
+#include <QApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+QPainterPath path(FuzzInput &input)
+{
+    QPainterPath path;
+    const int points = input.read<uint8_t>() % 8;
+    if (points == 0)
+        return path;
+    path.moveTo(input.point());
+    for (int i = 1; i < points; ++i) {
+        if (input.flag())
+            path.lineTo(input.point());
+        else
+            path.quadTo(input.point(), input.point());
+    }
+    if (input.flag())
+        path.addRect(input.rect());
+    return path;
+}
+
+QGraphicsEffect *makeEffect(FuzzInput &input)
+{
+    switch (input.read<uint8_t>() % 5) {
+    case 0: {
+        auto *shadow = new GraphicsEffectShadow;
+        shadow->setDistance(input.interestingReal());
+        shadow->setBlurRadius(input.interestingReal());
+        shadow->setColor(QColor::fromRgba(input.read<std::uint32_t>()));
+        return shadow;
+    }
+    case 1:
+        return new GraphicsEffectClip(input.rect());
+    case 2: {
+        const double angle = input.interestingReal();
+        const QPainterPath clipPath = path(input);
+        const QPointF pivot = input.point();
+        return new GraphicsEffectClipPathRotated(angle, clipPath, pivot, input.transform());
+    }
+    case 3:
+        return new GraphicsEffectBackgroundColor(QColor::fromRgba(input.read<std::uint32_t>()));
+    default:
+        return new GraphicsEffectGradientNoise;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput input(data, size);
+
+    QGraphicsScene scene(QRectF(-40, -40, 120, 120));
+    static const QRectF shapes[] = {QRectF(0, 0, 40, 30), QRectF(-10, -10, 30, 30),
+                                    QRectF(5, 5, 1, 1), QRectF(0, 0, 0, 0)};
+    auto *item = new QGraphicsRectItem(shapes[input.read<uint8_t>() % 4]); // the scene owns it
+    item->setBrush(QColor::fromRgba(input.read<std::uint32_t>() | 0x80000000u));
+    item->setPen(Qt::NoPen);
+    item->setOpacity(double(input.read<uint8_t>()) / 255.0);
+    item->setRotation(double(input.read<int8_t>()));
+    item->setGraphicsEffect(makeEffect(input)); // the item owns it
+    scene.addItem(item);
+
+    QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    QPainter painter(&target);
+    // Zoom the view now and then, so that device and logical coordinates differ.
+    const double zoom = 0.25 + double(input.read<uint8_t>() % 16) / 4.0;
+    painter.scale(zoom, zoom);
+    const QTransform before = painter.worldTransform();
+    const double opacityBefore = painter.opacity();
+    scene.render(&painter, QRectF(0, 0, 64 / zoom, 64 / zoom), scene.sceneRect());
+    check(painter.worldTransform() == before);
+    check(painter.opacity() == opacityBefore);
+
+    // Change the effect's values after a first paint, as an animation would, and paint again.
+    if (auto *rotated = qobject_cast<GraphicsEffectClipPathRotated *>(item->graphicsEffect()))
+        rotated->setAngle(input.interestingReal());
+    if (auto *shadow = qobject_cast<GraphicsEffectShadow *>(item->graphicsEffect()))
+        shadow->setDistance(input.interestingReal());
+    if (input.flag())
+        item->setGraphicsEffect(makeEffect(input)); // deletes the previous one
+    scene.render(&painter, QRectF(0, 0, 64 / zoom, 64 / zoom), scene.sceneRect());
+    return 0;
+}
