@@ -247,6 +247,22 @@ QImage everyPixelKind(quint32 seed)
     return image;
 }
 
+// Opaque pixels of every colour with, here and there, a translucent or transparent one.
+QImage mostlyOpaqueImage(quint32 seed)
+{
+    QImage image(1021, 97, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 roll = random.bounded(200);
+            const QRgb colour = random.generate();
+            line[x] = roll == 0 ? colour & 0x00ffffffu : roll == 1 ? colour : colour | 0xff000000u;
+        }
+    }
+    return image;
+}
+
 // A source with transparent corners, a soft alpha gradient and saturated colours.
 void paintGradientDisc(QPainter *painter, const QRectF &rect)
 {
@@ -895,23 +911,29 @@ void TestEffects::applyMatchesModel()
 void TestEffects::applyFastPathMatchesReference_data()
 {
     QTest::addColumn<int>("level");
-    QTest::newRow("level 4") << 4;
-    QTest::newRow("level 17") << 17;
-    QTest::newRow("level 65") << 65;
-    QTest::newRow("level 100") << 100;
+    QTest::addColumn<bool>("mostlyOpaque");
+
+    for (int level : {4, 17, 65, 100, 600}) {
+        QTest::addRow("level %d, every alpha and colour", level) << level << false;
+        QTest::addRow("level %d, mostly opaque", level) << level << true;
+    }
 }
 
 void TestEffects::applyFastPathMatchesReference()
 {
     QFETCH(int, level);
+    QFETCH(bool, mostlyOpaque);
 
-    QImage fast = everyPixelKind(quint32(level));
+    // Mostly opaque rows of odd width run the block paths into every kind of end: the row's, the
+    // table's and a translucent or transparent pixel's.
+    QImage fast = mostlyOpaque ? mostlyOpaqueImage(quint32(level)) : everyPixelKind(quint32(level));
+    const QImage original = fast;
     QImage reference = fast;
     NoiseGenerator generator;
     generator.setLevel(level);
     generator.apply(fast);
     generator.applyReference(reference);
-    QVERIFY(fast != everyPixelKind(quint32(level)));
+    QVERIFY(fast != original);
     QCOMPARE(fast.sizeInBytes(), reference.sizeInBytes());
     QVERIFY(std::memcmp(fast.constBits(), reference.constBits(), size_t(fast.sizeInBytes())) == 0);
 }

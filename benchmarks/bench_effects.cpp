@@ -1,0 +1,242 @@
+// What the effects cost: the noise's pixel work against its plain formula and a memcpy, and each
+// effect's draw against the same item drawn without an effect (and the shadow against Qt's own
+// drop shadow). Ratios are computed from the figures of this one run and printed at the end.
+#include <easel/effects.h>
+
+#include "effects/noisegenerator_p.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kNoiseSide = 1024;
+
+QImage opaqueNoiseInput()
+{
+    QImage image(kNoiseSide, kNoiseSide, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+void setPixelRate(benchmark::State &state, qint64 pixelsPerIteration)
+{
+    state.counters["Mpixel/s"] = benchmark::Counter(
+        double(pixelsPerIteration) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void noiseApply(benchmark::State &state, bool reference)
+{
+    QImage image = opaqueNoiseInput();
+    NoiseGenerator generator;
+    generator.setLevel(NoiseGenerator::levelForOpacity(1.0));
+    generator.apply(image); // builds the lookup tables outside the measurement
+    for (auto _ : state) {
+        if (reference)
+            generator.applyReference(image);
+        else
+            generator.apply(image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    setPixelRate(state, qint64(kNoiseSide) * kNoiseSide);
+}
+
+void imageMemcpy(benchmark::State &state)
+{
+    const QImage source = opaqueNoiseInput();
+    QImage target(source.size(), source.format());
+    for (auto _ : state) {
+        std::memcpy(target.bits(), source.constBits(), size_t(source.sizeInBytes()));
+        benchmark::DoNotOptimize(target.constBits());
+        benchmark::ClobberMemory();
+    }
+    setPixelRate(state, qint64(kNoiseSide) * kNoiseSide);
+}
+
+// An opaque item that fills its rectangle, as a typical source does.
+class FilledItem : public QGraphicsItem
+{
+public:
+    explicit FilledItem(const QSizeF &size) : m_rect(QPointF(0, 0), size) { }
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->fillRect(m_rect, QColor(90, 140, 200));
+    }
+
+private:
+    QRectF m_rect;
+};
+
+// The noise draw without the noise: render the source offscreen and paint the image back. The
+// floor that any offscreen effect pays on top of the plain draw.
+class OffscreenRoundTrip : public QGraphicsEffect
+{
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+        QImage image(source.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter imagePainter(&image);
+            imagePainter.setOpacity(painter->opacity());
+            drawSource(&imagePainter);
+        }
+        painter->save();
+        painter->setOpacity(1.0);
+        painter->drawImage(QPointF(0, 0), image);
+        painter->restore();
+    }
+};
+
+using EffectFactory = std::function<QGraphicsEffect *()>;
+
+// Renders one item, placed with a margin for halos, through a scene onto an image, once per
+// iteration.
+void drawItem(benchmark::State &state, QSize itemSize, const EffectFactory &makeEffect)
+{
+    const int margin = 32;
+    QGraphicsScene scene(0, 0, itemSize.width() + 2 * margin, itemSize.height() + 2 * margin);
+    auto *item = new FilledItem(itemSize);
+    item->setPos(margin, margin);
+    scene.addItem(item);
+    if (makeEffect)
+        item->setGraphicsEffect(makeEffect());
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QRectF area = scene.sceneRect();
+    for (auto _ : state) {
+        image.fill(0);
+        QPainter painter(&image);
+        scene.render(&painter, area, area);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    setPixelRate(state, qint64(itemSize.width()) * itemSize.height());
+}
+
+QGraphicsEffect *qtDropShadow()
+{
+    auto *effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(10);
+    return effect;
+}
+
+QGraphicsEffect *shadow()
+{
+    auto *effect = new GraphicsEffectShadow;
+    effect->setBlurRadius(10);
+    return effect;
+}
+
+QPainterPath diamond()
+{
+    QPainterPath path;
+    path.addRect(QRectF(50, 50, 300, 200));
+    return path;
+}
+
+// Keeps every run's time per iteration so that the ratios can be printed from this run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char *what, const std::string &measured, const std::string &baseline)
+    {
+        const auto m = times.find(measured);
+        const auto b = times.find(baseline);
+        if (m == times.end() || b == times.end() || b->second <= 0)
+            return;
+        std::printf("%-58s %6.2fx\n", what, m->second / b->second);
+    }
+};
+
+void registerAll()
+{
+    benchmark::RegisterBenchmark("noise/apply/tables", noiseApply, false);
+    benchmark::RegisterBenchmark("noise/apply/formula", noiseApply, true);
+    benchmark::RegisterBenchmark("noise/apply/memcpy", imageMemcpy);
+
+    const QSize big(kNoiseSide, kNoiseSide);
+    benchmark::RegisterBenchmark("noise/draw1024/none", drawItem, big, EffectFactory());
+    benchmark::RegisterBenchmark("noise/draw1024/offscreen round trip", drawItem, big,
+        EffectFactory([] { return new OffscreenRoundTrip; }));
+    benchmark::RegisterBenchmark("noise/draw1024/noise", drawItem, big,
+        EffectFactory([] { return new GraphicsEffectGradientNoise; }));
+
+    const QSize item(400, 300);
+    benchmark::RegisterBenchmark("draw400x300/none", drawItem, item, EffectFactory());
+    benchmark::RegisterBenchmark(
+        "draw400x300/qt drop shadow", drawItem, item, EffectFactory(qtDropShadow));
+    benchmark::RegisterBenchmark("draw400x300/shadow", drawItem, item, EffectFactory(shadow));
+    benchmark::RegisterBenchmark("draw400x300/background colour", drawItem, item, EffectFactory([] {
+        return new GraphicsEffectBackgroundColor(QColor(255, 255, 255, 128));
+    }));
+    benchmark::RegisterBenchmark("draw400x300/clip", drawItem, item,
+        EffectFactory([] { return new GraphicsEffectClip(QRectF(50, 50, 300, 200)); }));
+    benchmark::RegisterBenchmark("draw400x300/rotated clip path", drawItem, item, EffectFactory([] {
+        return new GraphicsEffectClipPathRotated(30, diamond(), QPointF(200, 150), QTransform());
+    }));
+    benchmark::RegisterBenchmark("draw400x300/gradient noise", drawItem, item,
+        EffectFactory([] { return new GraphicsEffectGradientNoise; }));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nRatios of this run (time per draw or per pass):\n");
+    reporter.printRatio(
+        "noise apply, formula / tables (goal >= 5)", "noise/apply/formula", "noise/apply/tables");
+    reporter.printRatio("noise apply, tables / memcpy", "noise/apply/tables", "noise/apply/memcpy");
+    reporter.printRatio("noise draw 1024x1024 / no effect (goal <= 4)", "noise/draw1024/noise",
+        "noise/draw1024/none");
+    reporter.printRatio("offscreen round trip 1024x1024 / no effect",
+        "noise/draw1024/offscreen round trip", "noise/draw1024/none");
+    reporter.printRatio("shadow / Qt drop shadow, blur 10 (goal <= 1.3)", "draw400x300/shadow",
+        "draw400x300/qt drop shadow");
+    for (const char *effect : {"background colour", "clip", "rotated clip path", "gradient noise",
+             "shadow", "qt drop shadow"}) {
+        const std::string name = std::string("draw400x300/") + effect;
+        reporter.printRatio(
+            (std::string(effect) + " / no effect").c_str(), name, "draw400x300/none");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
