@@ -157,24 +157,40 @@ QPainterPath diamond()
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) { }
+
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
+        // With --benchmark_repetitions the median stands for the run; otherwise the one run.
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                times[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printRatio(const char *what, const std::string &measured, const std::string &baseline)
     {
-        const auto m = times.find(measured);
-        const auto b = times.find(baseline);
-        if (m == times.end() || b == times.end() || b->second <= 0)
-            return;
-        std::printf("%-58s %6.2fx\n", what, m->second / b->second);
+        const double m = timeOf(measured);
+        const double b = timeOf(baseline);
+        if (m > 0 && b > 0)
+            std::printf("%-58s %6.2fx\n", what, m / b);
+    }
+
+private:
+    double timeOf(const std::string &name) const
+    {
+        const auto median = medians.find(name);
+        if (median != medians.end())
+            return median->second;
+        const auto single = times.find(name);
+        return single != times.end() ? single->second : 0.0;
     }
 };
 

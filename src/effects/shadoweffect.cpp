@@ -2,6 +2,7 @@
 
 #include "painterguards_p.h"
 #include "pixelsize_p.h"
+#include "shadowcolour_p.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -39,10 +40,8 @@ QImage makeShadow(const QPixmap &source, const QSize &size, double distance, dou
         qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
     }
 
-    QPainter painter(&shadow);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(shadow.rect(), color);
-    painter.end();
+    // Each pixel becomes the colour weighted by the blurred coverage.
+    fillSourceIn(shadow, color);
     return shadow;
 }
 
