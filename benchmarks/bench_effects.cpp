@@ -14,6 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -228,6 +232,26 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
+    // glibc adapts its mmap and trim thresholds to the sizes freed so far, so whichever effect
+    // runs first would decide whether the other's offscreen images page-fault on every draw.
+    // Fixed thresholds, as in a long-running application with a warm heap, let the draws be
+    // compared on their own work; --default-allocator keeps glibc's adaptive behaviour.
+    bool defaultAllocator = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--default-allocator") == 0) {
+            defaultAllocator = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+#if defined(__GLIBC__)
+    if (!defaultAllocator) {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    }
+#endif
     QApplication app(argc, argv);
     registerAll();
     benchmark::Initialize(&argc, argv);

@@ -1196,6 +1196,7 @@ void TestEffects::shadowFollowsItsSteps_data()
     QTest::newRow("no blur") << 4.0 << 0.0;
     QTest::newRow("fractional distance") << 2.6 << 3.0;
     QTest::newRow("negative distance") << -3.0 << 8.0;
+    QTest::newRow("shadow shallower than the distance") << -6.0 << 7.0;
     QTest::newRow("small blur") << 1.5 << 2.5;
 }
 
