@@ -7,6 +7,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Filling an image with one colour in QPainter::CompositionMode_SourceIn makes each pixel a
 // function of its alpha alone. Qt's own fill, made once on a row that holds every alpha, gives
 // that function as a table.
@@ -40,7 +44,24 @@ inline void fillSourceIn(QImage &image, const QColor &color)
     uchar *bits = image.bits();
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
-        for (int x = 0; x < width; ++x)
+        int x = 0;
+#if defined(__SSE2__)
+        // A blurred shadow is mostly long runs of one alpha (clear outside, full inside): four
+        // pixels of the same alpha take the same value at once.
+        for (; x + 4 <= width; x += 4) {
+            auto *four = reinterpret_cast<__m128i *>(line + x);
+            const __m128i pixels = _mm_loadu_si128(four);
+            const QRgb alpha = line[x] >> 24;
+            const __m128i alphas = _mm_srli_epi32(pixels, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_set1_epi32(int(alpha)))) == 0xffff) {
+                _mm_storeu_si128(four, _mm_set1_epi32(int(table[alpha])));
+            } else {
+                for (int i = 0; i < 4; ++i)
+                    line[x + i] = table[line[x + i] >> 24];
+            }
+        }
+#endif
+        for (; x < width; ++x)
             line[x] = table[line[x] >> 24];
     }
 }
