@@ -2,6 +2,7 @@
 
 #include "effects/noisegenerator_p.h"
 #include "effects/pixelsize_p.h"
+#include "effects/shadowcolour_p.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -16,6 +17,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
+
+QT_BEGIN_NAMESPACE
+void qt_blurImage(
+    QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly, int transposed = 0);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -247,6 +253,22 @@ QImage everyPixelKind(quint32 seed)
     return image;
 }
 
+// Opaque pixels of every colour with, here and there, a translucent or transparent one.
+QImage mostlyOpaqueImage(quint32 seed)
+{
+    QImage image(1021, 97, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 roll = random.bounded(200);
+            const QRgb colour = random.generate();
+            line[x] = roll == 0 ? colour & 0x00ffffffu : roll == 1 ? colour : colour | 0xff000000u;
+        }
+    }
+    return image;
+}
+
 // A source with transparent corners, a soft alpha gradient and saturated colours.
 void paintGradientDisc(QPainter *painter, const QRectF &rect)
 {
@@ -321,7 +343,11 @@ private Q_SLOTS:
     void shadowBoundingRect();
     void shadowSize_data();
     void shadowSize();
+    void shadowColourFillMatchesPainter_data();
+    void shadowColourFillMatchesPainter();
     void shadowPaintsHaloUnderSource();
+    void shadowFollowsItsSteps_data();
+    void shadowFollowsItsSteps();
     void shadowWithoutShadowDrawsSourceOnly_data();
     void shadowWithoutShadowDrawsSourceOnly();
 };
@@ -895,23 +921,29 @@ void TestEffects::applyMatchesModel()
 void TestEffects::applyFastPathMatchesReference_data()
 {
     QTest::addColumn<int>("level");
-    QTest::newRow("level 4") << 4;
-    QTest::newRow("level 17") << 17;
-    QTest::newRow("level 65") << 65;
-    QTest::newRow("level 100") << 100;
+    QTest::addColumn<bool>("mostlyOpaque");
+
+    for (int level : {4, 17, 65, 100, 600}) {
+        QTest::addRow("level %d, every alpha and colour", level) << level << false;
+        QTest::addRow("level %d, mostly opaque", level) << level << true;
+    }
 }
 
 void TestEffects::applyFastPathMatchesReference()
 {
     QFETCH(int, level);
+    QFETCH(bool, mostlyOpaque);
 
-    QImage fast = everyPixelKind(quint32(level));
+    // Mostly opaque rows of odd width run the block paths into every kind of end: the row's, the
+    // table's and a translucent or transparent pixel's.
+    QImage fast = mostlyOpaque ? mostlyOpaqueImage(quint32(level)) : everyPixelKind(quint32(level));
+    const QImage original = fast;
     QImage reference = fast;
     NoiseGenerator generator;
     generator.setLevel(level);
     generator.apply(fast);
     generator.applyReference(reference);
-    QVERIFY(fast != everyPixelKind(quint32(level)));
+    QVERIFY(fast != original);
     QCOMPARE(fast.sizeInBytes(), reference.sizeInBytes());
     QVERIFY(std::memcmp(fast.constBits(), reference.constBits(), size_t(fast.sizeInBytes())) == 0);
 }
@@ -1092,6 +1124,34 @@ void TestEffects::shadowSize()
     QCOMPARE(shadowImageSize(source, distance), expected);
 }
 
+void TestEffects::shadowColourFillMatchesPainter_data()
+{
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("default shadow colour") << QColor(0, 0, 0, 80);
+    QTest::newRow("opaque") << QColor(20, 140, 255);
+    QTest::newRow("translucent") << QColor(255, 30, 90, 200);
+    QTest::newRow("transparent") << QColor(Qt::transparent);
+    QTest::newRow("sixteen bits a channel") << QColor::fromRgba64(0x1234, 0x5678, 0x9abc, 0x8001);
+    QTest::newRow("invalid") << QColor();
+}
+
+void TestEffects::shadowColourFillMatchesPainter()
+{
+    QFETCH(QColor, color);
+
+    // Every alpha, with colour bits of every kind, as a blur can leave them.
+    QImage fast = everyPixelKind(5);
+    QImage painted = fast;
+    fillSourceIn(fast, color);
+    {
+        QPainter painter(&painted);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(painted.rect(), color);
+    }
+    COMPARE_IMAGES(fast, painted);
+}
+
 void TestEffects::shadowPaintsHaloUnderSource()
 {
     auto *item = new SpyItem(QRectF(0, 0, 20, 20), QColor(200, 10, 10));
@@ -1123,6 +1183,76 @@ void TestEffects::shadowPaintsHaloUnderSource()
     // blur's rounding.
     QVERIFY(std::abs(qAlpha(image.pixel(37, 50)) - qAlpha(image.pixel(62, 50))) <= 16);
     QVERIFY(std::abs(qAlpha(image.pixel(50, 37)) - qAlpha(image.pixel(50, 62))) <= 16);
+    delete item;
+}
+
+void TestEffects::shadowFollowsItsSteps_data()
+{
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+
+    QTest::newRow("defaults") << 4.0 << 10.0;
+    QTest::newRow("no distance") << 0.0 << 10.0;
+    QTest::newRow("no blur") << 4.0 << 0.0;
+    QTest::newRow("fractional distance") << 2.6 << 3.0;
+    QTest::newRow("negative distance") << -3.0 << 8.0;
+    QTest::newRow("shadow shallower than the distance") << -6.0 << 7.0;
+    QTest::newRow("small blur") << 1.5 << 2.5;
+}
+
+// The shadow drawn step by step, plainly: the padded source image, stretched by the distance on
+// every side into a shadow image, blurred, coloured, and drawn beneath the source.
+void TestEffects::shadowFollowsItsSteps()
+{
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+
+    const QRect itemRect(40, 40, 20, 12);
+    const QColor itemColour(10, 200, 30, 180);
+    const QColor shadowColour(40, 0, 120, 200);
+    auto *item = new SpyItem(QRectF(QPointF(0, 0), itemRect.size()), itemColour);
+    item->setPos(itemRect.topLeft());
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(blurRadius);
+    shadow->setColor(shadowColour);
+    const QImage image = renderItem(item, QSize(100, 100), shadow);
+
+    const double reach = distance + blurRadius;
+    const QRect padded = QRectF(itemRect)
+                             .united(QRectF(itemRect).adjusted(-reach, -reach, reach, reach))
+                             .toAlignedRect();
+    QImage sourceImage(padded.size(), QImage::Format_ARGB32_Premultiplied);
+    sourceImage.fill(0);
+    QPainter(&sourceImage).fillRect(itemRect.translated(-padded.topLeft()), itemColour);
+    const QPixmap source = QPixmap::fromImage(sourceImage);
+
+    const QSize size(
+        int((distance + distance) + source.width()), int((distance + distance) + source.height()));
+    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(0);
+    {
+        QPainter painter(&silhouette);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(QPointF(-distance, -distance),
+            source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    QImage blurred(size, QImage::Format_ARGB32_Premultiplied);
+    blurred.fill(0);
+    {
+        QPainter painter(&blurred);
+        qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(blurred.rect(), shadowColour);
+    }
+    QImage expected(100, 100, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(QPointF(padded.topLeft()), blurred);
+        painter.drawPixmap(QPointF(padded.topLeft()), source);
+    }
+    COMPARE_IMAGES(image, expected);
     delete item;
 }
 

@@ -114,8 +114,8 @@ private:
  * At every draw the clip path is rotated by angle() degrees about the pivot point (both in the
  * path's own coordinates), then mapped through the path transform into the source's logical
  * coordinates, and intersected with the source's bounding rectangle. The result replaces any
- * clip the painter carries. Where the clip comes out empty (an empty path, or one that misses
- * the source) nothing of the source is drawn.
+ * clip the painter carries. Where the clip comes out empty (an empty path, one that misses the
+ * source, or an angle that is NaN or infinite) nothing of the source is drawn.
  *
  * Path, pivot and transform are fixed at construction; the angle can change, also through the
  * \c angle property, which a plain QPropertyAnimation can drive.
@@ -200,10 +200,12 @@ private:
  * nor the blur. The painter's opacity, composition mode, clipping and render hints apply to the
  * shadow and the source alike.
  *
- * Degenerate values: when distance() + blurRadius() is zero or less, or is not finite (NaN or
- * infinite), the source is drawn as if there were no effect. A negative distance large enough to
- * shrink the shadow to nothing, or a distance so large that the shadow would exceed what an image
- * can hold, leaves out the shadow and draws only the source.
+ * Degenerate values: when distance() + blurRadius() is zero or less, or when it or twice the
+ * distance is not finite (NaN or infinite), the source is drawn as if there were no effect; so it
+ * is when the source padded by that reach would be larger than an offscreen image can be (more
+ * than 32767 pixels a side or 2 GiB). A negative distance large enough to shrink the shadow to
+ * nothing, or a stretched shadow too large for an image, leaves out the shadow and draws only the
+ * source.
  */
 class EASEL_EXPORT GraphicsEffectShadow : public QGraphicsEffect
 {

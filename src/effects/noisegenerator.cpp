@@ -6,11 +6,19 @@
 #include <cmath>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define EASEL_NOISE_AVX2_DISPATCH 1
+#endif
+
 namespace {
 
+constexpr int kLastStart = NoiseGenerator::kLastStart;
 constexpr std::uint32_t kMultiplier = 214013u;
 constexpr std::uint32_t kIncrement = 2531011u;
-constexpr int kLastStart = NoiseGenerator::kTableSize - 3;
 
 // Two's-complement reading of a 32-bit pattern, without relying on an implementation-defined
 // conversion.
@@ -76,6 +84,33 @@ const PremultiplyTables &premultiplyTables()
     return *tables;
 }
 
+#if defined(EASEL_NOISE_AVX2_DISPATCH)
+bool cpuHasAvx2()
+{
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2;
+}
+
+// Eight opaque pixels at a time, for processors that have AVX2; returns how many it did.
+__attribute__((target("avx2"))) int applyOpaqueBlocksAvx2(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    int done = 0;
+    while (done + 8 <= limit) {
+        auto *block = reinterpret_cast<__m256i *>(pixels + done);
+        const __m256i colours = _mm256_loadu_si256(block);
+        if (!_mm256_testc_si256(colours, alpha))
+            break;
+        const __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(gain + done));
+        const __m256i down = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(loss + done));
+        _mm256_storeu_si256(block, _mm256_subs_epu8(_mm256_adds_epu8(colours, up), down));
+        done += 8;
+    }
+    return done;
+}
+#endif
+
 bool canApply(const QImage &image)
 {
     return image.format() == QImage::Format_ARGB32_Premultiplied && !image.isNull();
@@ -96,15 +131,20 @@ std::int32_t NoiseGenerator::levelForOpacity(double opacity)
     return static_cast<std::int32_t>(30 - 2 * ((o - 0.5) * 26));
 }
 
-std::int32_t NoiseGenerator::random(std::int32_t low, std::int32_t high)
+std::uint32_t NoiseGenerator::step()
 {
     m_state = m_state * kMultiplier + kIncrement;
-    // Bit 31 of t is the sign bit XORed with itself, so t is never negative.
-    const std::int64_t t = m_state ^ arithmeticShift15(m_state);
+    // Bit 31 is the sign bit XORed with itself, so the result is never above 2^31 - 1.
+    return m_state ^ arithmeticShift15(m_state);
+}
+
+std::int32_t NoiseGenerator::random(std::int32_t low, std::int32_t high)
+{
+    const std::uint32_t t = step();
     const std::int64_t span = std::int64_t(high) - low + 1;
     if (span <= 0)
         return low;
-    return static_cast<std::int32_t>(low + t % span);
+    return static_cast<std::int32_t>(low + std::int64_t(t) % span);
 }
 
 std::int32_t NoiseGenerator::state() const
@@ -121,11 +161,84 @@ void NoiseGenerator::setLevel(std::int32_t level)
     reseed();
     for (std::int32_t &offset : m_table)
         offset = random(0, level) - half;
+    buildOpaqueStreams();
+}
+
+void NoiseGenerator::buildOpaqueStreams()
+{
+    // An opaque pixel only gains and loses whole colour values: clamp(c + offset, 0, 255) is a
+    // saturating add of the positive part followed by a saturating subtract of the negative part.
+    // Parts beyond 255 saturate alike, so capping them there keeps the result exact.
+    auto packed = [this](int start, int sign) {
+        std::uint32_t word = 0;
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::int64_t part = std::max<std::int64_t>(
+                0, sign * std::int64_t(m_table[std::size_t(start + channel)]));
+            word |= std::uint32_t(std::min<std::int64_t>(part, 255)) << (16 - 8 * channel);
+        }
+        return word;
+    };
+    // Consecutive visible pixels read the triples at p, p + 3, p + 6 ...: one stream for each
+    // residue of p modulo 3 holds them side by side, ready to be added to a row of pixels.
+    for (int residue = 0; residue < 3; ++residue) {
+        m_gain[residue].clear();
+        m_loss[residue].clear();
+        for (int start = residue; start <= kLastStart; start += 3) {
+            m_gain[residue].push_back(packed(start, 1));
+            m_loss[residue].push_back(packed(start, -1));
+        }
+    }
 }
 
 int NoiseGenerator::startPosition()
 {
-    return random(0, kLastStart);
+    // random(0, kLastStart), with a divisor the compiler knows.
+    return static_cast<int>(step() % std::uint32_t(kLastStart + 1));
+}
+
+int NoiseGenerator::applyOpaqueRun(std::uint32_t *pixels, int count, int &p) const
+{
+#if defined(__SSE2__)
+    const std::size_t residue = std::size_t(p % 3);
+    const int first = p / 3;
+    const std::uint32_t *gain = m_gain[residue].data() + first;
+    const std::uint32_t *loss = m_loss[residue].data() + first;
+    // The pixels up to the end of the row or up to the last triple before a new start.
+    const int limit = std::min(count, int(m_gain[residue].size()) - first);
+
+    int done = 0;
+#if defined(EASEL_NOISE_AVX2_DISPATCH)
+    if (cpuHasAvx2())
+        done = applyOpaqueBlocksAvx2(pixels, gain, loss, limit);
+#endif
+    const __m128i alphaOnly = _mm_set1_epi32(0x00ffffff);
+    const __m128i allSet = _mm_set1_epi32(-1);
+    while (done + 4 <= limit) {
+        auto *block = reinterpret_cast<__m128i *>(pixels + done);
+        const __m128i colours = _mm_loadu_si128(block);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(colours, alphaOnly), allSet)) != 0xffff)
+            break;
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gain + done));
+        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i *>(loss + done));
+        _mm_storeu_si128(block, _mm_subs_epu8(_mm_adds_epu8(colours, up), down));
+        done += 4;
+    }
+    while (done < limit && pixels[done] >= 0xff000000u) {
+        const __m128i colour = _mm_cvtsi32_si128(int(pixels[done]));
+        const __m128i up = _mm_cvtsi32_si128(int(gain[done]));
+        const __m128i down = _mm_cvtsi32_si128(int(loss[done]));
+        pixels[done]
+            = std::uint32_t(_mm_cvtsi128_si32(_mm_subs_epu8(_mm_adds_epu8(colour, up), down)));
+        ++done;
+    }
+    p += 3 * done;
+    return done;
+#else
+    Q_UNUSED(pixels)
+    Q_UNUSED(count)
+    Q_UNUSED(p)
+    return 0;
+#endif
 }
 
 void NoiseGenerator::apply(QImage &image)
@@ -143,18 +256,36 @@ void NoiseGenerator::apply(QImage &image)
     int p = startPosition();
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<std::uint32_t *>(bits + y * stride);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = line[x];
+        int x = 0;
+        while (x < width) {
+            const int run = applyOpaqueRun(line + x, width - x, p);
+            if (run > 0) {
+                x += run;
+                if (p > kLastStart)
+                    p = startPosition();
+                continue;
+            }
+            // One pixel at a time: translucent, transparent, near the end of the row or of the
+            // table.
+            const std::uint32_t pixel = line[x++];
             const std::uint32_t alpha = pixel >> 24;
             if (alpha == 0)
                 continue;
-            const std::int32_t *toStraight = tables.unpremultiply[alpha];
-            const std::uint8_t *toPremultiplied = tables.premultiply[alpha];
-            const int r = clampToByte(toStraight[(pixel >> 16) & 0xff] + offsets[p]);
-            const int g = clampToByte(toStraight[(pixel >> 8) & 0xff] + offsets[p + 1]);
-            const int b = clampToByte(toStraight[pixel & 0xff] + offsets[p + 2]);
-            line[x] = (alpha << 24) | (std::uint32_t(toPremultiplied[r]) << 16)
-                | (std::uint32_t(toPremultiplied[g]) << 8) | toPremultiplied[b];
+            if (alpha == 255) {
+                // At full alpha both conversions are exact identities (f is exactly 1).
+                const std::uint32_t r = clampToByte(int((pixel >> 16) & 0xff) + offsets[p]);
+                const std::uint32_t g = clampToByte(int((pixel >> 8) & 0xff) + offsets[p + 1]);
+                const std::uint32_t b = clampToByte(int(pixel & 0xff) + offsets[p + 2]);
+                line[x - 1] = 0xff000000u | (r << 16) | (g << 8) | b;
+            } else {
+                const std::int32_t *toStraight = tables.unpremultiply[alpha];
+                const std::uint8_t *toPremultiplied = tables.premultiply[alpha];
+                const int r = clampToByte(toStraight[(pixel >> 16) & 0xff] + offsets[p]);
+                const int g = clampToByte(toStraight[(pixel >> 8) & 0xff] + offsets[p + 1]);
+                const int b = clampToByte(toStraight[pixel & 0xff] + offsets[p + 2]);
+                line[x - 1] = (alpha << 24) | (std::uint32_t(toPremultiplied[r]) << 16)
+                    | (std::uint32_t(toPremultiplied[g]) << 8) | toPremultiplied[b];
+            }
             p += 3;
             if (p > kLastStart)
                 p = startPosition();

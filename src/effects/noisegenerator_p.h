@@ -15,6 +15,8 @@ class NoiseGenerator
 public:
     static constexpr std::int32_t kSeed = 1231434;
     static constexpr int kTableSize = 768;
+    // The last position from which a triple of offsets is read.
+    static constexpr int kLastStart = kTableSize - 3;
 
     // Starts at the seed with a table built for level 10.
     NoiseGenerator();
@@ -36,6 +38,8 @@ public:
 
     // Adds the table's offsets to the red, green and blue of every pixel of \a image that is not
     // fully transparent, in row order. Only Format_ARGB32_Premultiplied images are changed.
+    // Translucent pixels go through lookup tables of the double-precision conversions, runs of
+    // opaque pixels through saturating byte arithmetic; both give applyReference()'s bytes.
     void apply(QImage &image);
 
     // The same result as apply(), computed pixel by pixel in double precision; the definition
@@ -47,12 +51,21 @@ public:
     const std::vector<std::int32_t> &table() const { return m_table; }
 
 private:
+    std::uint32_t step();
     int startPosition();
+    void buildOpaqueStreams();
+    // Applies the noise to the leading opaque pixels of pixels[0, count), up to the last triple
+    // before a new start, advancing the read position p; returns how many it did (0 where none).
+    int applyOpaqueRun(std::uint32_t *pixels, int count, int &p) const;
 
     // Kept unsigned so that the generator's wrap-around is defined arithmetic.
     std::uint32_t m_state = static_cast<std::uint32_t>(kSeed);
     std::int32_t m_level = -1;
     std::vector<std::int32_t> m_table;
+    // The table's offsets as what each colour byte of an opaque pixel gains and loses, one
+    // stream per residue of the read position modulo 3, laid out like the pixels themselves.
+    std::vector<std::uint32_t> m_gain[3];
+    std::vector<std::uint32_t> m_loss[3];
 };
 
 #endif // EASEL_NOISEGENERATOR_P_H

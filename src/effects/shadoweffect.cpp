@@ -2,11 +2,14 @@
 
 #include "painterguards_p.h"
 #include "pixelsize_p.h"
+#include "shadowcolour_p.h"
 
 #include <QImage>
 #include <QPixmap>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 // Qt's Widgets module exports its blur without declaring it in a public header.
 QT_BEGIN_NAMESPACE
@@ -16,20 +19,67 @@ QT_END_NAMESPACE
 
 namespace {
 
+// Moves every pixel of \a image by (-shift, -shift) and clears what nothing moved into: the same
+// bytes as drawing the image at (-shift, -shift) onto a transparent one in Source mode.
+void shiftUpLeft(QImage &image, int shift)
+{
+    const int width = image.width();
+    const int height = image.height();
+    if (std::abs(shift) >= width || std::abs(shift) >= height) {
+        image.fill(0);
+        return;
+    }
+    const qsizetype stride = image.bytesPerLine();
+    uchar *bits = image.bits();
+    const int pixelBytes = 4;
+    const int kept = (width - std::abs(shift)) * pixelBytes;
+    const int from = shift > 0 ? shift * pixelBytes : 0;
+    const int to = shift > 0 ? 0 : -shift * pixelBytes;
+    // Rows move up for a positive shift, so run the way that reads each row before it is written.
+    for (int i = 0; i < height; ++i) {
+        const int y = shift > 0 ? i : height - 1 - i;
+        uchar *line = bits + y * stride;
+        const int sourceRow = y + shift;
+        if (sourceRow < 0 || sourceRow >= height) {
+            std::memset(line, 0, size_t(width * pixelBytes));
+            continue;
+        }
+        std::memmove(line + to, bits + sourceRow * stride + from, size_t(kept));
+        std::memset(shift > 0 ? line + kept : line, 0, size_t(width * pixelBytes - kept));
+    }
+}
+
+// The source stretched to \a size and drawn at (-distance, -distance) onto a transparent image of
+// that size.
+QImage silhouetteOf(const QPixmap &source, const QSize &size, double distance)
+{
+    QPixmap stretched = source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const int shift = int(distance);
+    if (shift == distance) {
+        // A whole-pixel offset copies pixels unchanged, so the stretched image can be moved in
+        // place rather than drawn into a second one.
+        QImage moved = stretched.toImage();
+        if (moved.format() == QImage::Format_ARGB32_Premultiplied && moved.size() == size) {
+            stretched = QPixmap();
+            shiftUpLeft(moved, shift);
+            return moved;
+        }
+    }
+    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(0);
+    QPainter painter(&silhouette);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(QPointF(-distance, -distance), stretched);
+    painter.end();
+    return silhouette;
+}
+
 // The source stretched by \a distance beyond each of its edges, blurred by \a blurRadius and
 // filled with \a color, in an image of \a size.
 QImage makeShadow(const QPixmap &source, const QSize &size, double distance, double blurRadius,
     const QColor &color)
 {
-    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
-    silhouette.fill(0);
-    {
-        const QPixmap stretched
-            = source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        QPainter painter(&silhouette);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(QPointF(-distance, -distance), stretched);
-    }
+    QImage silhouette = silhouetteOf(source, size, distance);
 
     QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
     shadow.fill(0);
@@ -39,10 +89,8 @@ QImage makeShadow(const QPixmap &source, const QSize &size, double distance, dou
         qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
     }
 
-    QPainter painter(&shadow);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(shadow.rect(), color);
-    painter.end();
+    // Each pixel becomes the colour weighted by the blurred coverage.
+    fillSourceIn(shadow, color);
     return shadow;
 }
 

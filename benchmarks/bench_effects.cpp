@@ -1,0 +1,282 @@
+// What the effects cost: the noise's pixel work against its plain formula and a memcpy, and each
+// effect's draw against the same item drawn without an effect (and the shadow against Qt's own
+// drop shadow). Ratios are computed from the figures of this one run and printed at the end.
+#include <easel/effects.h>
+
+#include "effects/noisegenerator_p.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kNoiseSide = 1024;
+
+QImage opaqueNoiseInput()
+{
+    QImage image(kNoiseSide, kNoiseSide, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+void setPixelRate(benchmark::State &state, qint64 pixelsPerIteration)
+{
+    state.counters["Mpixel/s"] = benchmark::Counter(
+        double(pixelsPerIteration) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void noiseApply(benchmark::State &state, bool reference)
+{
+    QImage image = opaqueNoiseInput();
+    NoiseGenerator generator;
+    generator.setLevel(NoiseGenerator::levelForOpacity(1.0));
+    generator.apply(image); // builds the lookup tables outside the measurement
+    for (auto _ : state) {
+        if (reference)
+            generator.applyReference(image);
+        else
+            generator.apply(image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    setPixelRate(state, qint64(kNoiseSide) * kNoiseSide);
+}
+
+void imageMemcpy(benchmark::State &state)
+{
+    const QImage source = opaqueNoiseInput();
+    QImage target(source.size(), source.format());
+    for (auto _ : state) {
+        std::memcpy(target.bits(), source.constBits(), size_t(source.sizeInBytes()));
+        benchmark::DoNotOptimize(target.constBits());
+        benchmark::ClobberMemory();
+    }
+    setPixelRate(state, qint64(kNoiseSide) * kNoiseSide);
+}
+
+// An opaque item that fills its rectangle, as a typical source does.
+class FilledItem : public QGraphicsItem
+{
+public:
+    explicit FilledItem(const QSizeF &size) : m_rect(QPointF(0, 0), size) { }
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->fillRect(m_rect, QColor(90, 140, 200));
+    }
+
+private:
+    QRectF m_rect;
+};
+
+// The noise draw without the noise: render the source offscreen and paint the image back. The
+// floor that any offscreen effect pays on top of the plain draw.
+class OffscreenRoundTrip : public QGraphicsEffect
+{
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+        QImage image(source.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter imagePainter(&image);
+            imagePainter.setOpacity(painter->opacity());
+            drawSource(&imagePainter);
+        }
+        painter->save();
+        painter->setOpacity(1.0);
+        painter->drawImage(QPointF(0, 0), image);
+        painter->restore();
+    }
+};
+
+using EffectFactory = std::function<QGraphicsEffect *()>;
+
+// Renders one item, placed with a margin for halos, through a scene onto an image, once per
+// iteration.
+void drawItem(benchmark::State &state, QSize itemSize, const EffectFactory &makeEffect)
+{
+    const int margin = 32;
+    QGraphicsScene scene(0, 0, itemSize.width() + 2 * margin, itemSize.height() + 2 * margin);
+    auto *item = new FilledItem(itemSize);
+    item->setPos(margin, margin);
+    scene.addItem(item);
+    if (makeEffect)
+        item->setGraphicsEffect(makeEffect());
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QRectF area = scene.sceneRect();
+    for (auto _ : state) {
+        image.fill(0);
+        QPainter painter(&image);
+        scene.render(&painter, area, area);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    setPixelRate(state, qint64(itemSize.width()) * itemSize.height());
+}
+
+QGraphicsEffect *qtDropShadow()
+{
+    auto *effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(10);
+    return effect;
+}
+
+QGraphicsEffect *shadow()
+{
+    auto *effect = new GraphicsEffectShadow;
+    effect->setBlurRadius(10);
+    return effect;
+}
+
+QPainterPath diamond()
+{
+    QPainterPath path;
+    path.addRect(QRectF(50, 50, 300, 200));
+    return path;
+}
+
+// Keeps every run's time per iteration so that the ratios can be printed from this run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) { }
+
+    std::map<std::string, double> times;
+    std::map<std::string, double> medians;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        // With --benchmark_repetitions the median stands for the run; otherwise the one run.
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                times[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char *what, const std::string &measured, const std::string &baseline)
+    {
+        const double m = timeOf(measured);
+        const double b = timeOf(baseline);
+        if (m > 0 && b > 0)
+            std::printf("%-58s %6.2fx\n", what, m / b);
+    }
+
+private:
+    double timeOf(const std::string &name) const
+    {
+        const auto median = medians.find(name);
+        if (median != medians.end())
+            return median->second;
+        const auto single = times.find(name);
+        return single != times.end() ? single->second : 0.0;
+    }
+};
+
+void registerAll()
+{
+    benchmark::RegisterBenchmark("noise/apply/tables", noiseApply, false);
+    benchmark::RegisterBenchmark("noise/apply/formula", noiseApply, true);
+    benchmark::RegisterBenchmark("noise/apply/memcpy", imageMemcpy);
+
+    const QSize big(kNoiseSide, kNoiseSide);
+    benchmark::RegisterBenchmark("noise/draw1024/none", drawItem, big, EffectFactory());
+    benchmark::RegisterBenchmark("noise/draw1024/offscreen round trip", drawItem, big,
+        EffectFactory([] { return new OffscreenRoundTrip; }));
+    benchmark::RegisterBenchmark("noise/draw1024/noise", drawItem, big,
+        EffectFactory([] { return new GraphicsEffectGradientNoise; }));
+
+    const QSize item(400, 300);
+    benchmark::RegisterBenchmark("draw400x300/none", drawItem, item, EffectFactory());
+    benchmark::RegisterBenchmark(
+        "draw400x300/qt drop shadow", drawItem, item, EffectFactory(qtDropShadow));
+    benchmark::RegisterBenchmark("draw400x300/shadow", drawItem, item, EffectFactory(shadow));
+    benchmark::RegisterBenchmark("draw400x300/background colour", drawItem, item, EffectFactory([] {
+        return new GraphicsEffectBackgroundColor(QColor(255, 255, 255, 128));
+    }));
+    benchmark::RegisterBenchmark("draw400x300/clip", drawItem, item,
+        EffectFactory([] { return new GraphicsEffectClip(QRectF(50, 50, 300, 200)); }));
+    benchmark::RegisterBenchmark("draw400x300/rotated clip path", drawItem, item, EffectFactory([] {
+        return new GraphicsEffectClipPathRotated(30, diamond(), QPointF(200, 150), QTransform());
+    }));
+    benchmark::RegisterBenchmark("draw400x300/gradient noise", drawItem, item,
+        EffectFactory([] { return new GraphicsEffectGradientNoise; }));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // glibc adapts its mmap and trim thresholds to the sizes freed so far, so whichever effect
+    // runs first would decide whether the other's offscreen images page-fault on every draw.
+    // Fixed thresholds, as in a long-running application with a warm heap, let the draws be
+    // compared on their own work; --default-allocator keeps glibc's adaptive behaviour.
+    bool defaultAllocator = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--default-allocator") == 0) {
+            defaultAllocator = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+#if defined(__GLIBC__)
+    if (!defaultAllocator) {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    }
+#endif
+    QApplication app(argc, argv);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nRatios of this run (time per draw or per pass):\n");
+    reporter.printRatio(
+        "noise apply, formula / tables (goal >= 5)", "noise/apply/formula", "noise/apply/tables");
+    reporter.printRatio("noise apply, tables / memcpy", "noise/apply/tables", "noise/apply/memcpy");
+    reporter.printRatio("noise draw 1024x1024 / no effect (goal <= 4)", "noise/draw1024/noise",
+        "noise/draw1024/none");
+    reporter.printRatio("offscreen round trip 1024x1024 / no effect",
+        "noise/draw1024/offscreen round trip", "noise/draw1024/none");
+    reporter.printRatio("shadow / Qt drop shadow, blur 10 (goal <= 1.3)", "draw400x300/shadow",
+        "draw400x300/qt drop shadow");
+    for (const char *effect : {"background colour", "clip", "rotated clip path", "gradient noise",
+             "shadow", "qt drop shadow"}) {
+        const std::string name = std::string("draw400x300/") + effect;
+        reporter.printRatio(
+            (std::string(effect) + " / no effect").c_str(), name, "draw400x300/none");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
