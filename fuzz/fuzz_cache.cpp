@@ -56,7 +56,7 @@ struct Scenario
 QRectF area(FuzzInput &input)
 {
     static const QRectF areas[] = {QRectF(0, 0, 40, 30), QRectF(0, 0, 41, 30), QRectF(5, 5, 10, 10),
-                                   QRectF(0, 0, 0, 10),  QRectF(0, 0, -20, 8), QRectF(0, 0, 1, 1)};
+        QRectF(0, 0, 0, 10), QRectF(0, 0, -20, 8), QRectF(0, 0, 1, 1)};
     const uint8_t selector = input.read<uint8_t>();
     if (selector & 0x80)
         return input.rect();
@@ -142,8 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             DrawContext context(&host, rect, toDevice);
             try {
                 drawer->paint(&context);
-            } catch (const DrawFailure &) {
-            }
+            } catch (const DrawFailure &) { }
             check(context.painter == &host);
             check(host.transform() == before);
             break;

@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzInput input(data, size);
 
     QGraphicsScene scene(QRectF(-40, -40, 120, 120));
-    static const QRectF shapes[] = {QRectF(0, 0, 40, 30), QRectF(-10, -10, 30, 30),
-                                    QRectF(5, 5, 1, 1), QRectF(0, 0, 0, 0)};
+    static const QRectF shapes[]
+        = {QRectF(0, 0, 40, 30), QRectF(-10, -10, 30, 30), QRectF(5, 5, 1, 1), QRectF(0, 0, 0, 0)};
     auto *item = new QGraphicsRectItem(shapes[input.read<uint8_t>() % 4]); // the scene owns it
     item->setBrush(QColor::fromRgba(input.read<std::uint32_t>() | 0x80000000u));
     item->setPen(Qt::NoPen);

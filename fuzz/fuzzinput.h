@@ -16,18 +16,13 @@
 class FuzzInput
 {
 public:
-    FuzzInput(const uint8_t *data, size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
+    FuzzInput(const uint8_t *data, size_t size) : m_data(data), m_size(size) { }
 
     bool empty() const { return m_offset >= m_size; }
 
-    template<typename T>
-    T read()
+    template<typename T> T read()
     {
-        T value{};
+        T value {};
         unsigned char bytes[sizeof(T)] = {};
         const size_t available = m_offset < m_size ? m_size - m_offset : 0;
         const size_t count = available < sizeof(T) ? available : sizeof(T);
@@ -45,7 +40,7 @@ public:
     double interestingReal()
     {
         static const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 100.0, 1e-300, 5e-324,
-                                        1e308, -1e308, 1e300, 3.5e9, -2.5e9};
+            1e308, -1e308, 1e300, 3.5e9, -2.5e9};
         const uint8_t selector = read<uint8_t>();
         if (selector & 0x80)
             return real();
@@ -59,11 +54,11 @@ public:
     {
         if (flag()) {
             return QTransform(interestingReal(), interestingReal(), interestingReal(),
-                              interestingReal(), interestingReal(), interestingReal());
+                interestingReal(), interestingReal(), interestingReal());
         }
         return QTransform(interestingReal(), interestingReal(), interestingReal(),
-                          interestingReal(), interestingReal(), interestingReal(),
-                          interestingReal(), interestingReal(), interestingReal());
+            interestingReal(), interestingReal(), interestingReal(), interestingReal(),
+            interestingReal(), interestingReal());
     }
 
 private:

@@ -337,6 +337,8 @@ private Q_SLOTS:
     void noiseFollowsOpacityChanges();
     void noiseImageStartsAtLogicalOrigin();
     void noiseOfTinySourceDrawsNothing();
+    void noiseOfHugeSourceDrawsItPlain();
+    void effectReplacedOrItemDeletedInScene();
 
     void shadowDefaults();
     void shadowBoundingRect_data();
@@ -1052,6 +1054,58 @@ void TestEffects::noiseOfTinySourceDrawsNothing()
     COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(), Qt::red));
     QCOMPARE(item->paints, 0);
     delete item;
+}
+
+void TestEffects::noiseOfHugeSourceDrawsItPlain()
+{
+    // Wider than any offscreen image can be: rather than fail (Qt would warn), the item shows
+    // without its noise.
+    QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+              QFAIL(qPrintable(QStringLiteral("unexpected message: ") + message));
+          });
+    auto *item = new SpyItem(QRectF(0, 0, 40000, 10));
+    const QImage image = renderItem(item, QSize(10, 10), new GraphicsEffectGradientNoise);
+    qInstallMessageHandler(previous);
+    COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(0, 0, 10, 10), Qt::red));
+    QCOMPARE(item->paints, 1);
+    delete item;
+}
+
+void TestEffects::effectReplacedOrItemDeletedInScene()
+{
+    const std::function<QGraphicsEffect *()> makers[] = {
+        [] { return new GraphicsEffectBackgroundColor(Qt::blue); },
+        [] { return new GraphicsEffectClip(QRectF(0, 0, 10, 10)); },
+        [] {
+            QPainterPath square;
+            square.addRect(0, 0, 10, 10);
+            return new GraphicsEffectClipPathRotated(30, square, QPointF(5, 5), QTransform());
+        },
+        [] { return new GraphicsEffectGradientNoise; },
+        [] { return new GraphicsEffectShadow; },
+    };
+    for (const auto &make : makers) {
+        QGraphicsScene scene;
+        auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+        scene.addItem(item);
+        const QPointer<QGraphicsEffect> first = make();
+        item->setGraphicsEffect(first);
+        render(scene, QSize(40, 40));
+
+        // Replacing the effect deletes the old one; the new one draws at the next render.
+        item->setGraphicsEffect(new GraphicsEffectClip(QRectF(0, 0, 10, 10)));
+        QVERIFY(first.isNull());
+        const QImage clipped = render(scene, QSize(40, 40));
+        QCOMPARE(clipped.pixel(5, 5), qRgb(255, 0, 0));
+        QCOMPARE(clipped.pixel(15, 15), 0u);
+
+        // Deleting the item deletes its effect and leaves the scene usable.
+        const QPointer<QGraphicsEffect> second = item->graphicsEffect();
+        delete item;
+        QVERIFY(second.isNull());
+        COMPARE_IMAGES(render(scene, QSize(40, 40)), filled(QSize(40, 40), QRect(), Qt::red));
+    }
 }
 
 // ---- Shadow ----

@@ -34,11 +34,10 @@ bool close(double actual, double expected, double tolerance = 1e-9)
 // Compares the six affine entries and the projective ones, with NaN equal to NaN.
 void compareTransforms(const QTransform &actual, const QTransform &expected)
 {
-    const double a[] = {actual.m11(),  actual.m12(), actual.m13(), actual.m21(), actual.m22(),
-                        actual.m23(),  actual.m31(), actual.m32(), actual.m33()};
-    const double e[] = {expected.m11(), expected.m12(), expected.m13(),
-                        expected.m21(), expected.m22(), expected.m23(),
-                        expected.m31(), expected.m32(), expected.m33()};
+    const double a[] = {actual.m11(), actual.m12(), actual.m13(), actual.m21(), actual.m22(),
+        actual.m23(), actual.m31(), actual.m32(), actual.m33()};
+    const double e[] = {expected.m11(), expected.m12(), expected.m13(), expected.m21(),
+        expected.m22(), expected.m23(), expected.m31(), expected.m32(), expected.m33()};
     for (int i = 0; i < 9; ++i) {
         if (!close(a[i], e[i]))
             QFAIL(qPrintable(QStringLiteral("entry %1: got %2, expected %3")
@@ -122,10 +121,10 @@ void TestGeometry::decomposition()
     QFETCH(QSizeF, scale);
 
     QVERIFY2(close(ExtractRotation(transform), rotation),
-             qPrintable(QString::number(ExtractRotation(transform), 'g', 17)));
+        qPrintable(QString::number(ExtractRotation(transform), 'g', 17)));
     const QSizeF actual = ExtractScale(transform);
     QVERIFY2(close(actual.width(), scale.width()) && close(actual.height(), scale.height()),
-             qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+        qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
 }
 
 void TestGeometry::rotationOfTinyNegativeAngleIsExactly360()
@@ -156,8 +155,7 @@ void TestGeometry::setRotation_data()
         << QTransform::fromScale(-2, 3) << 0.0 << QTransform::fromScale(2, 3);
     QTest::newRow("shear is dropped")
         << affine(1, 0, 0.5, 1, 3, 4) << 90.0 << affine(0, 1.5, -1, 0, 3, 4);
-    QTest::newRow("angle not normalised")
-        << QTransform() << 450.0 << QTransform().rotate(450.0);
+    QTest::newRow("angle not normalised") << QTransform() << 450.0 << QTransform().rotate(450.0);
 }
 
 void TestGeometry::setRotation()
@@ -236,9 +234,8 @@ void TestGeometry::toUniform_data()
     QTest::newRow("identity") << rect << QTransform() << QTransform();
     QTest::newRow("rotation about the origin keeps its linear part")
         << rect << rotation(90) << affine(0, 1, -1, 0, -1.05, 0.3);
-    QTest::newRow("negative rectangle is not normalised")
-        << QRectF(0, 0, -10, -20) << QTransform::fromTranslate(5, 5)
-        << QTransform::fromTranslate(-0.5, -0.25);
+    QTest::newRow("negative rectangle is not normalised") << QRectF(0, 0, -10,
+        -20) << QTransform::fromTranslate(5, 5) << QTransform::fromTranslate(-0.5, -0.25);
 }
 
 void TestGeometry::toUniform()
@@ -280,9 +277,8 @@ void TestGeometry::uniformRoundTrip_data()
     QTest::addColumn<QRectF>("rect");
     QTest::addColumn<QTransform>("transform");
 
-    QTest::newRow("scale, rotation, translation")
-        << QRectF(10, 20, 100, 50)
-        << QTransform::fromScale(2, 0.5) * rotation(33) * QTransform::fromTranslate(-8, 12);
+    QTest::newRow("scale, rotation, translation") << QRectF(10, 20, 100,
+        50) << QTransform::fromScale(2, 0.5) * rotation(33) * QTransform::fromTranslate(-8, 12);
     QTest::newRow("shear") << QRectF(-40, 7, 3, 9) << affine(1, 0.25, -0.75, 2, 1, 1);
     QTest::newRow("mirror") << QRectF(0, 0, 640, 480) << affine(-1, 0, 0, 1, 640, 0);
 }
@@ -320,14 +316,13 @@ void TestGeometry::rescale_data()
         << QSizeF(50, 100) << QSizeF(200, 100) << true << affine(1, 0, 0, 1, 75, 0);
     QTest::newRow("same size") << QSizeF(100, 50) << QSizeF(100, 50) << false << QTransform();
     QTest::newRow("from null") << QSizeF(0, 0) << QSizeF(30, 40) << true << QTransform();
-    QTest::newRow("from negative zeros") << QSizeF(-0.0, -0.0) << QSizeF(30, 40) << false
-                                         << QTransform();
+    QTest::newRow("from negative zeros")
+        << QSizeF(-0.0, -0.0) << QSizeF(30, 40) << false << QTransform();
     QTest::newRow("to null") << QSizeF(30, 40) << QSizeF(0, 0) << false << QTransform();
     QTest::newRow("fuzzy equal sizes")
         << QSizeF(100, 50) << QSizeF(100 + 1e-11, 50 - 1e-11) << false << QTransform();
-    QTest::newRow("nearly but not fuzzy equal")
-        << QSizeF(100, 50) << QSizeF(100 + 1e-9, 50) << false
-        << QTransform::fromScale((100 + 1e-9) / 100, 1);
+    QTest::newRow("nearly but not fuzzy equal") << QSizeF(100,
+        50) << QSizeF(100 + 1e-9, 50) << false << QTransform::fromScale((100 + 1e-9) / 100, 1);
     QTest::newRow("zero width, keep aspect: NaN loses")
         << QSizeF(0, 5) << QSizeF(0, 10) << true << QTransform::fromScale(2, 2);
     QTest::newRow("zero width, stretch: NaN stays")
@@ -359,21 +354,20 @@ void TestGeometry::resizeFactor_data()
     const QPointF origin(0, 0), start(100, 50);
     QTest::newRow("corner") << origin << start << QPointF(150, 100) << false
                             << Qt::BottomRightSection << QSizeF(1.5, 2);
-    QTest::newRow("no section") << origin << start << QPointF(150, 100) << false
-                                << Qt::NoSection << QSizeF(1.5, 2);
-    QTest::newRow("title bar") << origin << start << QPointF(150, 100) << false
-                               << Qt::TitleBarArea << QSizeF(1.5, 2);
-    QTest::newRow("value beyond the enumeration")
-        << origin << start << QPointF(150, 100) << false << Qt::WindowFrameSection(15)
-        << QSizeF(1.5, 2);
-    QTest::newRow("right edge") << origin << start << QPointF(150, 100) << false
-                                << Qt::RightSection << QSizeF(1.5, 1);
-    QTest::newRow("left edge") << origin << start << QPointF(150, 100) << false
-                               << Qt::LeftSection << QSizeF(1.5, 1);
+    QTest::newRow("no section") << origin << start << QPointF(150, 100) << false << Qt::NoSection
+                                << QSizeF(1.5, 2);
+    QTest::newRow("title bar") << origin << start << QPointF(150, 100) << false << Qt::TitleBarArea
+                               << QSizeF(1.5, 2);
+    QTest::newRow("value beyond the enumeration") << origin << start << QPointF(150, 100) << false
+                                                  << Qt::WindowFrameSection(15) << QSizeF(1.5, 2);
+    QTest::newRow("right edge") << origin << start << QPointF(150, 100) << false << Qt::RightSection
+                                << QSizeF(1.5, 1);
+    QTest::newRow("left edge") << origin << start << QPointF(150, 100) << false << Qt::LeftSection
+                               << QSizeF(1.5, 1);
     QTest::newRow("bottom edge") << origin << start << QPointF(150, 100) << false
                                  << Qt::BottomSection << QSizeF(1, 2);
-    QTest::newRow("top edge") << origin << start << QPointF(150, 100) << false
-                              << Qt::TopSection << QSizeF(1, 2);
+    QTest::newRow("top edge") << origin << start << QPointF(150, 100) << false << Qt::TopSection
+                              << QSizeF(1, 2);
     QTest::newRow("keep aspect projects onto the diagonal")
         << origin << start << QPointF(150, 100) << true << Qt::BottomRightSection
         << QSizeF(1.6, 1.6);
@@ -383,11 +377,10 @@ void TestGeometry::resizeFactor_data()
                                << QSizeF();
     QTest::newRow("not moved, keep aspect")
         << origin << start << start << true << Qt::RightSection << QSizeF();
-    QTest::newRow("moved within 1e-12") << origin << start << QPointF(100 + 1e-13, 50) << false
-                                        << Qt::LeftSection << QSizeF();
+    QTest::newRow("moved within 1e-12")
+        << origin << start << QPointF(100 + 1e-13, 50) << false << Qt::LeftSection << QSizeF();
     QTest::newRow("past the anchor horizontally")
-        << origin << start << QPointF(-10, 100) << false << Qt::BottomRightSection
-        << QSizeF(1, 1);
+        << origin << start << QPointF(-10, 100) << false << Qt::BottomRightSection << QSizeF(1, 1);
     QTest::newRow("projection past the anchor")
         << origin << start << QPointF(-50, -20) << true << Qt::BottomRightSection << QSizeF(1, 1);
     QTest::newRow("level with the anchor gives zero")
@@ -402,12 +395,10 @@ void TestGeometry::resizeFactor_data()
         << start << start << QPointF(120, 70) << false << Qt::BottomRightSection << QSizeF(1, 1);
     QTest::newRow("anchor at start, keep aspect")
         << start << start << QPointF(120, 70) << true << Qt::BottomRightSection << QSizeF(1, 1);
-    QTest::newRow("NaN current point")
-        << origin << start << QPointF(kNaN, 100) << false << Qt::BottomRightSection
-        << QSizeF(kNaN, 2);
-    QTest::newRow("infinite current point")
-        << origin << start << QPointF(kInf, -kInf) << false << Qt::BottomRightSection
-        << QSizeF(1, 1);
+    QTest::newRow("NaN current point") << origin << start << QPointF(kNaN, 100) << false
+                                       << Qt::BottomRightSection << QSizeF(kNaN, 2);
+    QTest::newRow("infinite current point") << origin << start << QPointF(kInf, -kInf) << false
+                                            << Qt::BottomRightSection << QSizeF(1, 1);
 }
 
 void TestGeometry::resizeFactor()
@@ -421,7 +412,7 @@ void TestGeometry::resizeFactor()
 
     const QSizeF actual = CalculateResizeFactor(anchor, start, current, keepAspectRatio, section);
     QVERIFY2(close(actual.width(), expected.width()) && close(actual.height(), expected.height()),
-             qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+        qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
 }
 
 QTEST_GUILESS_MAIN(TestGeometry)

@@ -47,8 +47,8 @@ public:
 // that a press of another button during a left drag can be told apart from the left press.
 void send(QObject *target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held)
 {
-    QMouseEvent event(type, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), button, held,
-                      Qt::NoModifier);
+    QMouseEvent event(
+        type, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
 
@@ -155,9 +155,8 @@ void TestMouseGuard::widgetReceivesEveryEvent()
     send(&widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     send(&widget, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
 
-    const QList<QEvent::Type> expected{QEvent::MouseButtonPress, QEvent::MouseButtonPress,
-                                       QEvent::MouseButtonRelease, QEvent::MouseButtonRelease,
-                                       QEvent::MouseButtonDblClick};
+    const QList<QEvent::Type> expected {QEvent::MouseButtonPress, QEvent::MouseButtonPress,
+        QEvent::MouseButtonRelease, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick};
     QCOMPARE(widget.received, expected);
 }
 

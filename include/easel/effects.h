@@ -61,7 +61,8 @@ public:
     QColor backgroundColor() const;
 
     /*!
-     * \brief Sets the fill colour to \a backgroundColor, used unchanged (any spec, any alpha).
+     * \brief Sets the fill colour to \a backgroundColor, used unchanged (any colour model, any
+     * alpha).
      */
     void setBackgroundColor(QColor backgroundColor);
 
@@ -168,7 +169,8 @@ private:
  *
  * The image covers the logical area from (0, 0) to the width and height of the source's bounding
  * rectangle, whatever that rectangle's position: a source that extends to negative coordinates
- * loses that part. A source less than one unit wide or high paints nothing.
+ * loses that part. A source less than one unit wide or high paints nothing; one too large for an
+ * offscreen image (a side above 32767 units, or above 2 GiB of pixels) is painted without noise.
  *
  * The effect has no settings. Drawing changes its internal noise state, so one effect must not
  * be drawn on two threads at once.

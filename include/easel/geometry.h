@@ -84,8 +84,8 @@ EASEL_EXPORT QTransform FromUniform(const QRectF &rect, const QTransform &unifor
  * size is (0, 0) or when the sizes are equal under QSizeF's fuzzy comparison. A source with
  * exactly one zero dimension gives an infinite or NaN factor on that axis.
  */
-EASEL_EXPORT QTransform RescaleTransform(const QSizeF &from, const QSizeF &to,
-                                         bool keepAspectRatio);
+EASEL_EXPORT QTransform RescaleTransform(
+    const QSizeF &from, const QSizeF &to, bool keepAspectRatio);
 
 /*!
  * \brief Turns the drag of a frame handle into width and height factors.
@@ -101,6 +101,6 @@ EASEL_EXPORT QTransform RescaleTransform(const QSizeF &from, const QSizeF &to,
  * extent before is zero gets the factor 1.
  */
 EASEL_EXPORT QSizeF CalculateResizeFactor(QPointF anchor, QPointF start, QPointF current,
-                                          bool keepAspectRatio, Qt::WindowFrameSection section);
+    bool keepAspectRatio, Qt::WindowFrameSection section);
 
 #endif // EASEL_GEOMETRY_H

@@ -19,8 +19,16 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
 
     // The image's pixel (x, y) holds the source at logical (x, y), whatever the position of the
     // source's bounding rectangle.
-    QImage image(truncatedToInt(source.width()), truncatedToInt(source.height()),
-        QImage::Format_ARGB32_Premultiplied);
+    const QSize size(Easel::truncateToInt(source.width()), Easel::truncateToInt(source.height()));
+    if (size.width() <= 0 || size.height() <= 0)
+        return; // an empty image: nothing to draw
+    if (!fitsOffscreenImage(size)) {
+        // Too large for an offscreen image (Qt would fail and warn): show the source without
+        // its noise rather than not at all.
+        drawSource(painter);
+        return;
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;
     image.fill(Qt::transparent);

@@ -1,24 +1,13 @@
 #ifndef EASEL_PIXELSIZE_P_H
 #define EASEL_PIXELSIZE_P_H
 
+#include "common/truncate_p.h"
+
 #include <QSize>
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
-
-// Truncates toward zero like a cast to int, but defined for every double: NaN gives 0 and values
-// beyond the range of int give its nearest end.
-inline int truncatedToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT_MAX;
-    if (value <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 // The largest offscreen image the effects will make. The raster paint engine does not place
 // coordinates beyond 32767 reliably, and QImage refuses more than 2 GiB of pixel data.
@@ -47,8 +36,8 @@ inline bool fitsOffscreenImage(double width, double height)
 // out at zero or less, or an image too large to make.
 inline QSize shadowImageSize(const QSize &source, double distance)
 {
-    const QSize size(truncatedToInt((distance + distance) + source.width()),
-        truncatedToInt((distance + distance) + source.height()));
+    const QSize size(Easel::truncateToInt((distance + distance) + source.width()),
+        Easel::truncateToInt((distance + distance) + source.height()));
     return fitsOffscreenImage(size) ? size : QSize();
 }
 

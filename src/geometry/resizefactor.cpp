@@ -22,8 +22,8 @@ double axisFactor(double before, double now)
 
 } // namespace
 
-QSizeF CalculateResizeFactor(QPointF anchor, QPointF start, QPointF current,
-                             bool keepAspectRatio, Qt::WindowFrameSection section)
+QSizeF CalculateResizeFactor(QPointF anchor, QPointF start, QPointF current, bool keepAspectRatio,
+    Qt::WindowFrameSection section)
 {
     const QPointF moved = keepAspectRatio ? projectOntoDiagonal(current, start, anchor) : current;
     const QPointF before = anchor - start;

@@ -3,13 +3,14 @@
 QTransform ToUniform(const QRectF &rect, const QTransform &transform)
 {
     const QRectF mapped = transform.mapRect(rect);
-    const QTransform withoutTranslation = QTransform::fromTranslate(-transform.dx(), -transform.dy());
+    const QTransform withoutTranslation
+        = QTransform::fromTranslate(-transform.dx(), -transform.dy());
     const QPointF centreMovement = mapped.center() - rect.center();
 
     // No guard against a zero extent: the IEEE quotient carries over into the result.
     QTransform relativeMovement;
-    relativeMovement.translate(centreMovement.x() / rect.width(),
-                               centreMovement.y() / rect.height());
+    relativeMovement.translate(
+        centreMovement.x() / rect.width(), centreMovement.y() / rect.height());
     return (transform * withoutTranslation) * relativeMovement;
 }
 
@@ -17,8 +18,8 @@ QTransform FromUniform(const QRectF &rect, const QTransform &uniform)
 {
     const QTransform withoutTranslation = QTransform::fromTranslate(-uniform.dx(), -uniform.dy());
     const QPointF relativeMovement = uniform.map(QPointF(0.0, 0.0));
-    const QTransform movement = QTransform::fromTranslate(rect.width() * relativeMovement.x(),
-                                                          rect.height() * relativeMovement.y());
+    const QTransform movement = QTransform::fromTranslate(
+        rect.width() * relativeMovement.x(), rect.height() * relativeMovement.y());
     const QPointF centre = rect.center();
     const QTransform toCentre = QTransform::fromTranslate(-centre.x(), -centre.y());
     return (((toCentre * uniform) * withoutTranslation) * movement) * toCentre.inverted();
@@ -40,7 +41,7 @@ QTransform RescaleTransform(const QSizeF &from, const QSizeF &to, bool keepAspec
 
     QTransform scaling;
     scaling.scale(sx, sy);
-    const QTransform centring = QTransform::fromTranslate((to.width() - from.width() * sx) * 0.5,
-                                                          (to.height() - from.height() * sy) * 0.5);
+    const QTransform centring = QTransform::fromTranslate(
+        (to.width() - from.width() * sx) * 0.5, (to.height() - from.height() * sy) * 0.5);
     return scaling * centring;
 }

@@ -3,10 +3,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-GraphicsViewportMouseGuard::GraphicsViewportMouseGuard(QObject *parent)
-    : QObject(parent)
-{
-}
+GraphicsViewportMouseGuard::GraphicsViewportMouseGuard(QObject *parent) : QObject(parent) { }
 
 GraphicsViewportMouseGuard::~GraphicsViewportMouseGuard() = default;
 

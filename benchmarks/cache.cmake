@@ -1,1 +1,0 @@
-easel_add_benchmark(bench_cache bench_cache.cpp)

@@ -1,1 +1,0 @@
-easel_add_fuzzer(fuzz_cache fuzz_cache.cpp)

@@ -1,1 +1,0 @@
-easel_add_test(tst_cache tst_cache.cpp)
