@@ -1,6 +1,6 @@
 #include <easel/cacheddrawer.h>
 
-#include "cache/pixelsize_p.h"
+#include "common/imagelimits_p.h"
 
 #include <QImage>
 #include <QPainter>

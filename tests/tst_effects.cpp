@@ -1,8 +1,8 @@
 #include <easel/effects.h>
 
 #include "effects/noisegenerator_p.h"
-#include "effects/pixelsize_p.h"
 #include "effects/shadowcolour_p.h"
+#include "effects/shadowsize_p.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -1166,8 +1166,8 @@ void TestEffects::shadowSize_data()
     QTest::newRow("infinity") << QSize(10, 10) << kInf << QSize();
     QTest::newRow("beyond int") << QSize(10, 10) << 1e9 << QSize();
     QTest::newRow("side beyond the raster limit") << QSize(10, 10) << 20000.0 << QSize();
-    QTest::newRow("more pixels than an image holds") << QSize(10, 10) << 12000.0 << QSize();
-    QTest::newRow("largest that fits") << QSize(10, 10) << 11580.0 << QSize(23170, 23170);
+    QTest::newRow("more than 256 MiB") << QSize(10, 10) << 4100.0 << QSize();
+    QTest::newRow("largest that fits") << QSize(10, 10) << 4091.0 << QSize(8192, 8192);
 }
 
 void TestEffects::shadowSize()

@@ -170,7 +170,7 @@ private:
  * The image covers the logical area from (0, 0) to the width and height of the source's bounding
  * rectangle, whatever that rectangle's position: a source that extends to negative coordinates
  * loses that part. A source less than one unit wide or high paints nothing; one too large for an
- * offscreen image (a side above 32767 units, or above 2 GiB of pixels) is painted without noise.
+ * offscreen image (a side above 32767 units, or above 256 MiB of pixels) is painted without noise.
  *
  * The effect has no settings. Drawing changes its internal noise state, so one effect must not
  * be drawn on two threads at once.
@@ -205,7 +205,7 @@ private:
  * Degenerate values: when distance() + blurRadius() is zero or less, or when it or twice the
  * distance is not finite (NaN or infinite), the source is drawn as if there were no effect; so it
  * is when the source padded by that reach would be larger than an offscreen image can be (more
- * than 32767 pixels a side or 2 GiB). A negative distance large enough to shrink the shadow to
+ * than 32767 pixels a side or 256 MiB). A negative distance large enough to shrink the shadow to
  * nothing, or a stretched shadow too large for an image, leaves out the shadow and draws only the
  * source.
  */

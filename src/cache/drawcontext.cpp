@@ -1,7 +1,7 @@
 #include <easel/cacheddrawer.h>
 #include <easel/geometry.h>
 
-#include "pixelsize_p.h"
+#include "common/imagelimits_p.h"
 
 using Easel::truncateToInt;
 

@@ -1,8 +1,8 @@
 #include <easel/cacheddrawer.h>
 #include <easel/geometry.h>
 
+#include "common/imagelimits_p.h"
 #include "discardingpaintdevice_p.h"
-#include "pixelsize_p.h"
 
 #include <QImage>
 #include <QPainter>
@@ -23,7 +23,7 @@ QImage createCacheImage(const QSize &size)
 {
     // Qt 5 would try to allocate (and we would then clear) many gigabytes for an area at an
     // extreme zoom; a null image draws nothing instead.
-    if (!Easel::isCacheableSize(size))
+    if (!Easel::fitsImage(size))
         return QImage();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     applyCommonDPI(image);

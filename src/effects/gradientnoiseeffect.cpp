@@ -1,8 +1,8 @@
 #include <easel/effects.h>
 
+#include "common/imagelimits_p.h"
 #include "noisegenerator_p.h"
 #include "painterguards_p.h"
-#include "pixelsize_p.h"
 
 #include <QImage>
 
@@ -22,7 +22,7 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
     const QSize size(Easel::truncateToInt(source.width()), Easel::truncateToInt(source.height()));
     if (size.width() <= 0 || size.height() <= 0)
         return; // an empty image: nothing to draw
-    if (!fitsOffscreenImage(size)) {
+    if (!Easel::fitsImage(size)) {
         // Too large for an offscreen image (Qt would fail and warn): show the source without
         // its noise rather than not at all.
         drawSource(painter);

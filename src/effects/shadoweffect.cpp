@@ -1,8 +1,8 @@
 #include <easel/effects.h>
 
 #include "painterguards_p.h"
-#include "pixelsize_p.h"
 #include "shadowcolour_p.h"
+#include "shadowsize_p.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -160,7 +160,7 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     // Qt pads the source image out to the effect's bounding rectangle; when that would be larger
     // than any image can be, there is nothing sensible to shadow.
     const QRectF padded = boundingRectFor(sourceBoundingRect(Qt::DeviceCoordinates));
-    if (!fitsOffscreenImage(padded.width(), padded.height())) {
+    if (!Easel::fitsImage(padded.width(), padded.height())) {
         drawSource(painter);
         return;
     }
