@@ -63,6 +63,8 @@ private Q_SLOTS:
     void setRotationRoundTrip();
     void degenerateDecomposition_data();
     void degenerateDecomposition();
+    void badValueInEveryArgument_data();
+    void badValueInEveryArgument();
 
     void toUniform_data();
     void toUniform();
@@ -413,6 +415,71 @@ void TestGeometry::resizeFactor()
     const QSizeF actual = CalculateResizeFactor(anchor, start, current, keepAspectRatio, section);
     QVERIFY2(close(actual.width(), expected.width()) && close(actual.height(), expected.height()),
         qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+}
+
+void TestGeometry::badValueInEveryArgument_data()
+{
+    QTest::addColumn<double>("bad");
+    QTest::newRow("NaN") << kNaN;
+    QTest::newRow("infinity") << kInf;
+    QTest::newRow("minus infinity") << -kInf;
+    QTest::newRow("1e308") << 1e308;
+    QTest::newRow("-1e308") << -1e308;
+    QTest::newRow("denormal") << 5e-324;
+    QTest::newRow("negative zero") << -0.0;
+}
+
+// One bad value in each argument of each function in turn, the rest ordinary: every call returns,
+// and what always holds still holds.
+void TestGeometry::badValueInEveryArgument()
+{
+    QFETCH(double, bad);
+
+    for (int entry = 0; entry < 9; ++entry) {
+        double m[9] = {2, 0.5, 0, -0.25, 3, 0, 10, 20, 1};
+        m[entry] = bad;
+        const QTransform t(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
+        const double angle = ExtractRotation(t);
+        QVERIFY(std::isnan(angle) || (angle >= 0.0 && angle <= 360.0));
+        const QSizeF scale = ExtractScale(t);
+        QVERIFY(!(scale.width() < 0.0) && !(scale.height() < 0.0));
+        QCOMPARE(ExtractTranslate(t).x(), m[6]);
+        const QTransform rotated = SetRotation(t, 30.0);
+        QVERIFY(rotated.isAffine());
+        ToUniform(QRectF(10, 20, 100, 50), t);
+        FromUniform(QRectF(10, 20, 100, 50), t);
+    }
+
+    const QTransform ordinary = QTransform::fromScale(2, 3) * QTransform().rotate(30);
+    QVERIFY(SetRotation(ordinary, bad).isAffine());
+    for (int side = 0; side < 4; ++side) {
+        double r[4] = {10, 20, 100, 50};
+        r[side] = bad;
+        const QRectF rect(r[0], r[1], r[2], r[3]);
+        ToUniform(rect, ordinary);
+        FromUniform(rect, ordinary);
+    }
+
+    for (int side = 0; side < 4; ++side) {
+        double s[4] = {100, 50, 200, 200};
+        s[side] = bad;
+        for (bool keep : {false, true}) {
+            const QTransform rescale
+                = RescaleTransform(QSizeF(s[0], s[1]), QSizeF(s[2], s[3]), keep);
+            QVERIFY(rescale.isAffine());
+        }
+    }
+
+    for (int coordinate = 0; coordinate < 6; ++coordinate) {
+        double p[6] = {0, 0, 100, 50, 150, 100};
+        p[coordinate] = bad;
+        for (bool keep : {false, true}) {
+            const QSizeF factor = CalculateResizeFactor(QPointF(p[0], p[1]), QPointF(p[2], p[3]),
+                QPointF(p[4], p[5]), keep, Qt::BottomRightSection);
+            // Negative factors never come out: the invalid size, (1, 1) or what was computed.
+            QVERIFY(factor == QSizeF() || (!(factor.width() < 0) && !(factor.height() < 0)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGeometry)
