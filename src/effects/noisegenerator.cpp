@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kLastStart = NoiseGenerator::kLastStart;
 constexpr std::uint32_t kMultiplier = 214013u;
 constexpr std::uint32_t kIncrement = 2531011u;
 
