@@ -316,6 +316,7 @@ private Q_SLOTS:
 
     void rotatedClip_data();
     void rotatedClip();
+    void rotatedClipOfVastCurve();
     void angleAnimates();
 
     void generatorFirstStep();
@@ -718,6 +719,24 @@ void TestEffects::rotatedClip()
         QCOMPARE(item->seen.transform, QTransform::fromTranslate(30, 30));
     }
     QVERIFY(effect->exit == effect->entry);
+    delete item;
+}
+
+void TestEffects::rotatedClipOfVastCurve()
+{
+    // Found by fuzzing: a curve some 1e11 units long against a source one unit wide. Cutting it
+    // to the source's rectangle made Qt's path clipper lose the curve's piece inside and
+    // dereference an empty path.
+    QPainterPath path;
+    path.moveTo(2, 0.5);
+    path.cubicTo(233333333335.33334, 4666666667.166667, 150000000002, 3000000000.5, -249999999998,
+        -4999999999.5);
+    auto *item = new SpyItem(QRectF(5, 5, 1, 1));
+    auto *effect = new GraphicsEffectClipPathRotated(0, path, QPointF(), QTransform());
+    const QImage image = renderItem(item, QSize(10, 10), effect);
+
+    // The flattened curve misses the source's one unit, so nothing of it is drawn.
+    COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(), Qt::red));
     delete item;
 }
 
