@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -75,6 +76,17 @@ QTransform transform(FuzzInput &input)
     default:
         return input.transform();
     }
+}
+
+// Entry by entry and bit for bit: a transform holding NaN never equals itself under
+// QTransform's comparison, yet a restored transform must be exactly the one kept.
+bool sameTransform(const QTransform &a, const QTransform &b)
+{
+    const double first[]
+        = {a.m11(), a.m12(), a.m13(), a.m21(), a.m22(), a.m23(), a.m31(), a.m32(), a.m33()};
+    const double second[]
+        = {b.m11(), b.m12(), b.m13(), b.m21(), b.m22(), b.m23(), b.m31(), b.m32(), b.m33()};
+    return std::memcmp(first, second, sizeof first) == 0;
 }
 
 // Lets a pending deferral expire now instead of in 200 ms.
@@ -144,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 drawer->paint(&context);
             } catch (const DrawFailure &) { }
             check(context.painter == &host);
-            check(host.transform() == before);
+            check(sameTransform(host.transform(), before));
             break;
         }
         }
