@@ -17,12 +17,6 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 struct DrawFailure
 {
 };

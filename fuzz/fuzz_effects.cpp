@@ -16,12 +16,6 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 QPainterPath path(FuzzInput &input)
 {
     QPainterPath path;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (int y = 0; y < height; ++y) {
         if (std::memcmp(fast.constScanLine(y), plain.constScanLine(y), size_t(width) * 4) != 0)
-            std::abort();
+            check(false);
     }
     return 0;
 }

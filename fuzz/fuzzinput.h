@@ -8,7 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+// A property that every input must keep; breaking it is a finding like a sanitizer report.
+inline void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
 
 // Reads values straight from the fuzzer's bytes. Doubles are taken bit for bit, so NaNs,
 // infinities, denormals and negative zero all come up; once the input runs out every read
