@@ -339,6 +339,9 @@ private Q_SLOTS:
     void noiseImageStartsAtLogicalOrigin();
     void noiseOfTinySourceDrawsNothing();
     void noiseOfHugeSourceDrawsItPlain();
+    void noiseKeepsHostRenderHints();
+    void noiseSurvivesItsItemDroppingIt_data();
+    void noiseSurvivesItsItemDroppingIt();
     void effectReplacedOrItemDeletedInScene();
 
     void shadowDefaults();
@@ -1089,6 +1092,75 @@ void TestEffects::noiseOfHugeSourceDrawsItPlain()
     COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(0, 0, 10, 10), Qt::red));
     QCOMPARE(item->paints, 1);
     delete item;
+}
+
+void TestEffects::noiseKeepsHostRenderHints()
+{
+    // The item relies on the view's antialiasing for its soft edge, as items usually do.
+    auto softEdgePixels = [](bool withNoise) {
+        QGraphicsScene scene;
+        auto *item = new SpyItem(QRectF(0, 0, 40, 40));
+        item->painting = [](QPainter *painter, const QRectF &rect) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(200, 60, 30));
+            painter->drawEllipse(rect.adjusted(2, 2, -2, -2));
+        };
+        scene.addItem(item);
+        if (withNoise)
+            item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+        scene.setSceneRect(0, 0, 40, 40);
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, QRectF(0, 0, 40, 40), QRectF(0, 0, 40, 40));
+        painter.end();
+        int soft = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                soft += alpha > 0 && alpha < 255;
+            }
+        }
+        return soft;
+    };
+    const int plain = softEdgePixels(false);
+    QVERIFY(plain > 0);
+    // The noise at opacity 1 changes colours only, so the edge keeps every soft pixel.
+    QCOMPARE(softEdgePixels(true), plain);
+}
+
+void TestEffects::noiseSurvivesItsItemDroppingIt_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("removed") << false;
+    QTest::newRow("replaced") << true;
+}
+
+void TestEffects::noiseSurvivesItsItemDroppingIt()
+{
+    // An item that drops its own effect while the effect draws it deletes the effect under its
+    // draw(). A draw that still reads the effect afterwards is a heap-use-after-free, which only
+    // the sanitized build reports; the plain build checks that the scene stays usable.
+    QFETCH(bool, replace);
+
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    scene.addItem(item);
+    const QPointer<QGraphicsEffect> noise = new GraphicsEffectGradientNoise;
+    item->setGraphicsEffect(noise);
+    item->painting = [item, replace](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, Qt::red);
+        item->painting = nullptr;
+        item->setGraphicsEffect(replace ? new GraphicsEffectClip(QRectF(0, 0, 10, 10)) : nullptr);
+    };
+    render(scene, QSize(40, 40));
+    QVERIFY(noise.isNull());
+    QCOMPARE(item->paints, 1);
+
+    const QImage after = render(scene, QSize(40, 40));
+    QCOMPARE(after.pixel(5, 5), qRgb(255, 0, 0));
+    QCOMPARE(after.pixel(15, 15), replace ? 0u : qRgb(255, 0, 0));
 }
 
 void TestEffects::effectReplacedOrItemDeletedInScene()

@@ -188,7 +188,8 @@ protected:
 
 private:
     // Allocated once by the constructor and never null; the type is private to the library.
-    const std::unique_ptr<NoiseGenerator> m_noise;
+    // Shared with each draw, which keeps it alive should the source's paint() delete the effect.
+    const std::shared_ptr<NoiseGenerator> m_noise;
 };
 
 /*!

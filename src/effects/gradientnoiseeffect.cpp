@@ -7,7 +7,7 @@
 #include <QImage>
 
 GraphicsEffectGradientNoise::GraphicsEffectGradientNoise(QObject *parent)
-    : QGraphicsEffect(parent), m_noise(std::make_unique<NoiseGenerator>())
+    : QGraphicsEffect(parent), m_noise(std::make_shared<NoiseGenerator>())
 { }
 
 GraphicsEffectGradientNoise::~GraphicsEffectGradientNoise() = default;
@@ -16,6 +16,10 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
 {
     const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
     const double opacity = painter->opacity();
+    // The source's paint() may delete this effect (an item that drops or replaces its own
+    // effect), so nothing of the effect is read once the source is drawn: the generator is held
+    // here for the rest of the draw.
+    const std::shared_ptr<NoiseGenerator> noise = m_noise;
 
     // The image's pixel (x, y) holds the source at logical (x, y), whatever the position of the
     // source's bounding rectangle.
@@ -34,12 +38,14 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
     image.fill(Qt::transparent);
     {
         QPainter imagePainter(&image);
+        // The source looks as it would on the host's painter: antialiased where the view is.
+        imagePainter.setRenderHints(painter->renderHints());
         imagePainter.setOpacity(opacity);
         drawSource(&imagePainter);
     }
 
-    m_noise->setLevel(NoiseGenerator::levelForOpacity(opacity));
-    m_noise->apply(image);
+    noise->setLevel(NoiseGenerator::levelForOpacity(opacity));
+    noise->apply(image);
 
     const PainterStateGuard guard(painter);
     // The opacity is in the image already.
