@@ -125,6 +125,50 @@ QImage render(QGraphicsScene &scene, const QSize &size)
     return image;
 }
 
+// Renders the scene's area from (0, 0) to logicalSize as a view at zoom would show it on a screen
+// of devicePixelRatio: the image has logicalSize * zoom * devicePixelRatio device pixels.
+QImage renderScaled(QGraphicsScene &scene, const QSize &logicalSize, double zoom,
+    double devicePixelRatio, QPainter::RenderHints hints = {})
+{
+    const QRectF source(QPointF(0, 0), logicalSize);
+    scene.setSceneRect(source);
+    const QSizeF viewSize = QSizeF(logicalSize) * zoom;
+    QImage image((viewSize * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setRenderHints(hints);
+    scene.render(&painter, QRectF(QPointF(0, 0), viewSize), source);
+    painter.end();
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// The largest difference in any channel between two images of one size, and in how many pixels
+// some channel differs by more than tolerance.
+struct ImageDifference
+{
+    int largest = 0;
+    int beyondTolerance = 0;
+
+    static ImageDifference of(const QImage &a, const QImage &b, int tolerance)
+    {
+        ImageDifference difference;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                const int largest
+                    = qMax(qMax(std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q))),
+                        qMax(std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))));
+                difference.largest = qMax(difference.largest, largest);
+                difference.beyondTolerance += largest > tolerance;
+            }
+        }
+        return difference;
+    }
+};
+
 // Renders one item at pos onto an image of size, with or without an effect.
 QImage renderItem(QGraphicsItem *item, const QSize &size, QGraphicsEffect *effect = nullptr)
 {
@@ -333,6 +377,8 @@ private Q_SLOTS:
     void applyFastPathMatchesReference_data();
     void applyFastPathMatchesReference();
     void applyLeavesOtherFormatsAlone();
+    void applyMappedOnePixelPerLogicalMatchesApply_data();
+    void applyMappedOnePixelPerLogicalMatchesApply();
     void noiseMatchesModel_data();
     void noiseMatchesModel();
     void noiseFollowsOpacityChanges();
@@ -340,6 +386,10 @@ private Q_SLOTS:
     void noiseOfTinySourceDrawsNothing();
     void noiseOfHugeSourceDrawsItPlain();
     void noiseKeepsHostRenderHints();
+    void noiseKeepsDeviceResolution_data();
+    void noiseKeepsDeviceResolution();
+    void noisePatternFollowsLogicalPixels_data();
+    void noisePatternFollowsLogicalPixels();
     void noiseSurvivesItsItemDroppingIt_data();
     void noiseSurvivesItsItemDroppingIt();
     void effectReplacedOrItemDeletedInScene();
@@ -988,6 +1038,38 @@ void TestEffects::applyLeavesOtherFormatsAlone()
     QVERIFY(null.isNull());
 }
 
+void TestEffects::applyMappedOnePixelPerLogicalMatchesApply_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("mostlyOpaque");
+
+    for (int level : {4, 30, 100}) {
+        QTest::addRow("level %d, every alpha and colour", level) << level << false;
+        QTest::addRow("level %d, mostly opaque", level) << level << true;
+    }
+}
+
+void TestEffects::applyMappedOnePixelPerLogicalMatchesApply()
+{
+    QFETCH(int, level);
+    QFETCH(bool, mostlyOpaque);
+
+    QImage plain
+        = mostlyOpaque ? mostlyOpaqueImage(quint32(level)) : everyPixelKind(quint32(level));
+    QImage mapped = plain;
+    // The image mirrored across its diagonal, mapped back pixel by pixel.
+    const QTransform swapAxes(0, 1, 1, 0, 0, 0);
+    QImage transposed = plain.transformed(swapAxes);
+    NoiseGenerator generator;
+    generator.setLevel(level);
+    generator.apply(plain);
+    generator.applyMapped(mapped, mapped.size(), QTransform());
+    COMPARE_IMAGES(mapped, plain);
+
+    generator.applyMapped(transposed, plain.size(), swapAxes);
+    COMPARE_IMAGES(transposed.transformed(swapAxes), plain);
+}
+
 // ---- Gradient noise effect ----
 
 void TestEffects::noiseMatchesModel_data()
@@ -1128,6 +1210,115 @@ void TestEffects::noiseKeepsHostRenderHints()
     QVERIFY(plain > 0);
     // The noise at opacity 1 changes colours only, so the edge keeps every soft pixel.
     QCOMPARE(softEdgePixels(true), plain);
+}
+
+void TestEffects::noiseKeepsDeviceResolution_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("devicePixelRatio");
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<bool>("antialiased");
+
+    QTest::newRow("zoom 4") << 4.0 << 1.0 << QPointF(6, 5) << false;
+    QTest::newRow("device pixel ratio 2") << 1.0 << 2.0 << QPointF(6, 5) << false;
+    QTest::newRow("device pixel ratio 1.5") << 1.0 << 1.5 << QPointF(6, 4) << false;
+    QTest::newRow("zoom 2 at ratio 3") << 2.0 << 3.0 << QPointF(6, 5) << false;
+    QTest::newRow("zoom 0.5") << 0.5 << 1.0 << QPointF(6, 4) << false;
+    QTest::newRow("zoom 4, antialiased") << 4.0 << 1.0 << QPointF(6, 5) << true;
+    QTest::newRow("fractional position at ratio 2") << 1.0 << 2.0 << QPointF(6.25, 5.5) << true;
+}
+
+void TestEffects::noiseKeepsDeviceResolution()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, devicePixelRatio);
+    QFETCH(QPointF, position);
+    QFETCH(bool, antialiased);
+
+    // A checkerboard of one device pixel per cell and a thin diagonal: any resampling of the
+    // source shows. At opacity 1 the noise moves colours by at most 2.
+    const double cell = 1.0 / (zoom * devicePixelRatio);
+    auto *item = new SpyItem(QRectF(0, 0, 24, 16));
+    item->painting = [cell](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, QColor(230, 220, 210));
+        const int columns = qRound(rect.width() / cell);
+        const int rows = qRound(rect.height() / cell);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = row % 2; column < columns; column += 2)
+                painter->fillRect(
+                    QRectF(column * cell, row * cell, cell, cell), QColor(20, 30, 40));
+        }
+        painter->setPen(QPen(QColor(200, 0, 0), 0.7));
+        painter->drawLine(rect.topLeft() + QPointF(1, 1), rect.bottomRight() - QPointF(1, 1));
+    };
+    item->setPos(position);
+    QGraphicsScene scene;
+    scene.addItem(item);
+    const QPainter::RenderHints hints
+        = antialiased ? QPainter::Antialiasing : QPainter::RenderHints();
+    const QImage plain = renderScaled(scene, QSize(36, 24), zoom, devicePixelRatio, hints);
+    item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+    const QImage noisy = renderScaled(scene, QSize(36, 24), zoom, devicePixelRatio, hints);
+
+    const ImageDifference difference = ImageDifference::of(noisy, plain, 2);
+    QVERIFY2(difference.beyondTolerance == 0,
+        qPrintable(QStringLiteral("%1 pixels differ by more than 2, by up to %2")
+                       .arg(difference.beyondTolerance)
+                       .arg(difference.largest)));
+    QVERIFY(difference.largest > 0);
+}
+
+void TestEffects::noisePatternFollowsLogicalPixels_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("devicePixelRatio");
+    QTest::addColumn<double>("opacity");
+
+    QTest::newRow("zoom 4") << 4.0 << 1.0 << 1.0;
+    QTest::newRow("device pixel ratio 2") << 1.0 << 2.0 << 1.0;
+    QTest::newRow("device pixel ratio 2, opacity 0.5") << 1.0 << 2.0 << 0.5;
+    QTest::newRow("device pixel ratio 1.5") << 1.0 << 1.5 << 1.0;
+    QTest::newRow("zoom 3 at ratio 2, opacity 0.3") << 3.0 << 2.0 << 0.3;
+}
+
+void TestEffects::noisePatternFollowsLogicalPixels()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, devicePixelRatio);
+    QFETCH(double, opacity);
+
+    // A flat colour with holes, so that transparent pixels take their part in the pattern: each
+    // device pixel shows the value that its logical pixel gets at scale 1. The holes' edges lie
+    // on device pixel edges at every scale of the table.
+    auto *item = new SpyItem(QRectF(0, 0, 30, 20));
+    item->painting = [](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, QColor(120, 130, 140));
+        painter->setCompositionMode(QPainter::CompositionMode_Clear);
+        painter->fillRect(QRectF(4, 2, 6, 4), Qt::transparent);
+        painter->fillRect(QRectF(20, 10, 2, 6), Qt::transparent);
+    };
+    item->setPos(2, 2);
+    item->setOpacity(opacity);
+    item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+    QGraphicsScene scene;
+    scene.addItem(item);
+    const QImage logical = renderScaled(scene, QSize(34, 24), 1, 1);
+    const QImage device = renderScaled(scene, QSize(34, 24), zoom, devicePixelRatio);
+
+    const double scale = zoom * devicePixelRatio;
+    for (int y = 0; y < device.height(); ++y) {
+        for (int x = 0; x < device.width(); ++x) {
+            const QPoint at(int((x + 0.5) / scale), int((y + 0.5) / scale));
+            QVERIFY2(device.pixel(x, y) == logical.pixel(at),
+                qPrintable(QStringLiteral("device pixel (%1, %2): %3, logical pixel (%4, %5): %6")
+                               .arg(x)
+                               .arg(y)
+                               .arg(device.pixel(x, y), 8, 16, QLatin1Char('0'))
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(logical.pixel(at), 8, 16, QLatin1Char('0'))));
+        }
+    }
 }
 
 void TestEffects::noiseSurvivesItsItemDroppingIt_data()

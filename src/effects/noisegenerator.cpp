@@ -110,6 +110,38 @@ __attribute__((target("avx2"))) int applyOpaqueBlocksAvx2(
 }
 #endif
 
+// Adds one triple of offsets to a pixel that is not fully transparent, with the arithmetic of
+// apply().
+std::uint32_t noisyPixel(
+    std::uint32_t pixel, const std::int32_t *offsets, const PremultiplyTables &tables)
+{
+    const std::uint32_t alpha = pixel >> 24;
+    if (alpha == 255) {
+        const std::uint32_t r = clampToByte(int((pixel >> 16) & 0xff) + offsets[0]);
+        const std::uint32_t g = clampToByte(int((pixel >> 8) & 0xff) + offsets[1]);
+        const std::uint32_t b = clampToByte(int(pixel & 0xff) + offsets[2]);
+        return 0xff000000u | (r << 16) | (g << 8) | b;
+    }
+    const std::int32_t *toStraight = tables.unpremultiply[alpha];
+    const std::uint8_t *toPremultiplied = tables.premultiply[alpha];
+    const int r = clampToByte(toStraight[(pixel >> 16) & 0xff] + offsets[0]);
+    const int g = clampToByte(toStraight[(pixel >> 8) & 0xff] + offsets[1]);
+    const int b = clampToByte(toStraight[pixel & 0xff] + offsets[2]);
+    return (alpha << 24) | (std::uint32_t(toPremultiplied[r]) << 16)
+        | (std::uint32_t(toPremultiplied[g]) << 8) | toPremultiplied[b];
+}
+
+// The logical column or row that holds the centre of an image column or row, the nearest one for
+// a centre outside; defined for every double.
+int logicalCell(double coordinate, int count)
+{
+    if (!(coordinate >= 0))
+        return 0; // below the area, or NaN
+    if (coordinate >= count)
+        return count - 1;
+    return static_cast<int>(coordinate);
+}
+
 bool canApply(const QImage &image)
 {
     return image.format() == QImage::Format_ARGB32_Premultiplied && !image.isNull();
@@ -288,6 +320,66 @@ void NoiseGenerator::apply(QImage &image)
             p += 3;
             if (p > kLastStart)
                 p = startPosition();
+        }
+    }
+}
+
+void NoiseGenerator::applyMapped(
+    QImage &image, const QSize &logicalSize, const QTransform &toLogical)
+{
+    if (!canApply(image) || logicalSize.isEmpty())
+        return;
+    const int logicalWidth = logicalSize.width();
+    const int logicalHeight = logicalSize.height();
+    const int width = image.width();
+    const int height = image.height();
+    // An axis-aligned mapping (any zoom and device pixel ratio) needs one column and one row table;
+    // a turned one maps every pixel.
+    const bool axisAligned = toLogical.m12() == 0 && toLogical.m21() == 0;
+    std::vector<int> columnOf(std::size_t(axisAligned ? width : 0));
+    std::vector<int> rowOf(std::size_t(axisAligned ? height : 0));
+    for (int x = 0; x < int(columnOf.size()); ++x)
+        columnOf[std::size_t(x)]
+            = logicalCell(toLogical.map(QPointF(x + 0.5, 0)).x(), logicalWidth);
+    for (int y = 0; y < int(rowOf.size()); ++y)
+        rowOf[std::size_t(y)] = logicalCell(toLogical.map(QPointF(0, y + 0.5)).y(), logicalHeight);
+    const auto logicalIndex = [&](int x, int y) {
+        if (axisAligned)
+            return std::size_t(rowOf[std::size_t(y)]) * std::size_t(logicalWidth)
+                + std::size_t(columnOf[std::size_t(x)]);
+        const QPointF centre = toLogical.map(QPointF(x + 0.5, y + 0.5));
+        return std::size_t(logicalCell(centre.y(), logicalHeight)) * std::size_t(logicalWidth)
+            + std::size_t(logicalCell(centre.x(), logicalWidth));
+    };
+
+    // The read position of each logical pixel, in the order in which apply() would reach it.
+    constexpr std::uint16_t kTransparent = 0xffff;
+    std::vector<std::uint16_t> start(
+        std::size_t(logicalWidth) * std::size_t(logicalHeight), kTransparent);
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (line[x] >> 24)
+                start[logicalIndex(x, y)] = 0;
+        }
+    }
+    reseed();
+    int p = startPosition();
+    for (std::uint16_t &position : start) {
+        if (position == kTransparent)
+            continue;
+        position = std::uint16_t(p);
+        p += 3;
+        if (p > kLastStart)
+            p = startPosition();
+    }
+
+    const PremultiplyTables &tables = premultiplyTables();
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (line[x] >> 24)
+                line[x] = noisyPixel(line[x], m_table.data() + start[logicalIndex(x, y)], tables);
         }
     }
 }

@@ -2,6 +2,7 @@
 #define EASEL_NOISEGENERATOR_P_H
 
 #include <QImage>
+#include <QTransform>
 
 #include <cstdint>
 #include <vector>
@@ -41,6 +42,14 @@ public:
     // Translucent pixels go through lookup tables of the double-precision conversions, runs of
     // opaque pixels through saturating byte arithmetic; both give applyReference()'s bytes.
     void apply(QImage &image);
+
+    // Adds the noise to an image that holds a source of \a logicalSize logical pixels at another
+    // resolution, \a toLogical mapping the image's coordinates to logical ones. Each logical pixel
+    // takes the offsets that apply() gives the pixel of an image of logicalSize, and those offsets
+    // go to every image pixel whose centre lies in it (the nearest logical pixel for a centre
+    // outside). A logical pixel counts as transparent when all of its image pixels are, so an
+    // image one pixel per logical pixel gets apply()'s bytes.
+    void applyMapped(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
 
     // The same result as apply(), computed pixel by pixel in double precision; the definition
     // that apply() is checked and measured against.
