@@ -3,6 +3,8 @@
 #include "effects/noisegenerator_p.h"
 #include "effects/shadowcolour_p.h"
 #include "effects/shadowsize_p.h"
+#include "noisemodel.h"
+#include "testimages.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -22,6 +24,8 @@ QT_BEGIN_NAMESPACE
 void qt_blurImage(
     QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly, int transposed = 0);
 QT_END_NAMESPACE
+
+using Easel::NoiseGenerator;
 
 namespace {
 
@@ -181,30 +185,6 @@ QImage renderItem(QGraphicsItem *item, const QSize &size, QGraphicsEffect *effec
     return image;
 }
 
-// The first pixel in which two images differ, for a readable failure message.
-QString firstDifference(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size())
-        return QStringLiteral("sizes differ");
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                return QStringLiteral("at (%1, %2): %3, expected %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(actual.pixel(x, y), 8, 16, QLatin1Char('0'))
-                    .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
-        }
-    }
-    return QString();
-}
-
-#define COMPARE_IMAGES(actual, expected)                                                           \
-    do {                                                                                           \
-        const QString difference = firstDifference(actual, expected);                              \
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                    \
-    } while (false)
-
 // An image of size with rect filled in color, as the raster engine paints it.
 QImage filled(const QSize &size, const QRect &rect, const QColor &color)
 {
@@ -215,85 +195,11 @@ QImage filled(const QSize &size, const QRect &rect, const QColor &color)
     return image;
 }
 
-// ---- An independent model of the noise, written plainly from its definition ----
-
-struct NoiseModel
-{
-    std::int64_t state = 1231434;
-    std::vector<int> table;
-
-    int next(int low, int high)
-    {
-        state = (state * 214013 + 2531011) % 4294967296LL;
-        if (state < 0)
-            state += 4294967296LL;
-        const std::int64_t signedState = state >= 2147483648LL ? state - 4294967296LL : state;
-        // floor division by 2^15 is an arithmetic shift.
-        std::int64_t shifted = signedState / 32768;
-        if (signedState < 0 && signedState % 32768 != 0)
-            shifted -= 1;
-        const std::int64_t t = (signedState ^ shifted) & 0xffffffffLL;
-        return low + int(t % (high - low + 1));
-    }
-
-    explicit NoiseModel(int level)
-    {
-        for (int i = 0; i < 768; ++i)
-            table.push_back(next(0, level) - level / 2);
-    }
-
-    static int levelFor(double o)
-    {
-        return o < 0.5 ? int(100 - 2 * (o * 70)) : int(30 - 2 * ((o - 0.5) * 26));
-    }
-
-    QImage applied(QImage image)
-    {
-        state = 1231434;
-        int p = next(0, 765);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                const int a = qAlpha(pixel);
-                if (a != 0) {
-                    const double f = a / 255.0;
-                    const int channel[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
-                    int out[3];
-                    for (int i = 0; i < 3; ++i) {
-                        const int u = int(channel[i] / f + 0.5);
-                        const int v = qBound(0, u + table[p + i], 255);
-                        out[i] = int(v * f) & 0xff;
-                    }
-                    image.setPixel(x, y, qRgba(out[0], out[1], out[2], a));
-                    p += 3;
-                }
-                if (p > 765)
-                    p = next(0, 765);
-            }
-        }
-        return image;
-    }
-};
-
 QImage premultipliedRow(const QVector<QRgb> &pixels)
 {
     QImage image(pixels.size(), 1, QImage::Format_ARGB32_Premultiplied);
     for (int x = 0; x < pixels.size(); ++x)
         reinterpret_cast<QRgb *>(image.scanLine(0))[x] = pixels[x];
-    return image;
-}
-
-// Every alpha against every colour value, colours above their alpha included, plus random rows.
-QImage everyPixelKind(quint32 seed)
-{
-    QImage image(256, 512, QImage::Format_ARGB32_Premultiplied);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < 256; ++x) {
-            line[x] = y < 256 ? qRgba(x, 255 - x, int(random.bounded(256)), y) : random.generate();
-        }
-    }
     return image;
 }
 
@@ -1012,11 +918,10 @@ void TestEffects::applyFastPathMatchesReference()
     // table's and a translucent or transparent pixel's.
     QImage fast = mostlyOpaque ? mostlyOpaqueImage(quint32(level)) : everyPixelKind(quint32(level));
     const QImage original = fast;
-    QImage reference = fast;
     NoiseGenerator generator;
     generator.setLevel(level);
     generator.apply(fast);
-    generator.applyReference(reference);
+    const QImage reference = NoiseModel(level).applied(original);
     QVERIFY(fast != original);
     QCOMPARE(fast.sizeInBytes(), reference.sizeInBytes());
     QVERIFY(std::memcmp(fast.constBits(), reference.constBits(), size_t(fast.sizeInBytes())) == 0);

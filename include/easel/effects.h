@@ -33,7 +33,9 @@ QT_BEGIN_NAMESPACE
 class QPainter;
 QT_END_NAMESPACE
 
+namespace Easel {
 class NoiseGenerator;
+} // namespace Easel
 
 /*!
  * \brief Fills the source's bounding rectangle with one colour, then draws the source on top.
@@ -195,7 +197,7 @@ protected:
 private:
     // Allocated once by the constructor and never null; the type is private to the library.
     // Shared with each draw, which keeps it alive should the source's paint() delete the effect.
-    const std::shared_ptr<NoiseGenerator> m_noise;
+    const std::shared_ptr<Easel::NoiseGenerator> m_noise;
 };
 
 /*!

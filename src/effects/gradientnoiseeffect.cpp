@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using Easel::NoiseGenerator;
+
 namespace {
 
 // Whether the painter puts one logical unit on one device pixel along both axes, turned or not:

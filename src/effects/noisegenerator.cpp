@@ -14,6 +14,8 @@
 #define EASEL_NOISE_AVX2_DISPATCH 1
 #endif
 
+namespace Easel {
+
 namespace {
 
 constexpr std::uint32_t kMultiplier = 214013u;
@@ -38,8 +40,7 @@ int clampToByte(int value)
     return std::min(std::max(value, 0), 255);
 }
 
-// The per-pixel arithmetic in double precision. The reference and the lookup tables both use
-// these two functions, so the fast path yields the same bytes by construction.
+// The per-pixel arithmetic in double precision, from which the lookup tables are built.
 int unpremultiplied(int colour, int alpha)
 {
     const double f = alpha / 255.0;
@@ -384,27 +385,4 @@ void NoiseGenerator::applyMapped(
     }
 }
 
-void NoiseGenerator::applyReference(QImage &image)
-{
-    if (!canApply(image))
-        return;
-    reseed();
-    int p = startPosition();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = line[x];
-            const int alpha = qAlpha(pixel);
-            if (alpha == 0)
-                continue;
-            const int r = clampToByte(unpremultiplied(qRed(pixel), alpha) + m_table[p]);
-            const int g = clampToByte(unpremultiplied(qGreen(pixel), alpha) + m_table[p + 1]);
-            const int b = clampToByte(unpremultiplied(qBlue(pixel), alpha) + m_table[p + 2]);
-            line[x] = qRgba(
-                premultiplied(r, alpha), premultiplied(g, alpha), premultiplied(b, alpha), alpha);
-            p += 3;
-            if (p > kLastStart)
-                p = startPosition();
-        }
-    }
-}
+} // namespace Easel

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Easel {
+
 // The pixel work of GraphicsEffectGradientNoise, kept apart from the QObject glue: a small
 // pseudo-random generator, a table of colour offsets built for one noise level, and the addition
 // of those offsets to a premultiplied image. Every table build and every application starts the
@@ -40,7 +42,8 @@ public:
     // Adds the table's offsets to the red, green and blue of every pixel of \a image that is not
     // fully transparent, in row order. Only Format_ARGB32_Premultiplied images are changed.
     // Translucent pixels go through lookup tables of the double-precision conversions, runs of
-    // opaque pixels through saturating byte arithmetic; both give applyReference()'s bytes.
+    // opaque pixels through saturating byte arithmetic; both give the bytes of the plain
+    // per-pixel formula, which the tests hold them against.
     void apply(QImage &image);
 
     // Adds the noise to an image that holds a source of \a logicalSize logical pixels at another
@@ -50,10 +53,6 @@ public:
     // outside). A logical pixel counts as transparent when all of its image pixels are, so an
     // image one pixel per logical pixel gets apply()'s bytes.
     void applyMapped(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
-
-    // The same result as apply(), computed pixel by pixel in double precision; the definition
-    // that apply() is checked and measured against.
-    void applyReference(QImage &image);
 
     std::int32_t state() const;
     std::int32_t level() const { return m_level; }
@@ -76,5 +75,7 @@ private:
     std::vector<std::uint32_t> m_gain[3];
     std::vector<std::uint32_t> m_loss[3];
 };
+
+} // namespace Easel
 
 #endif // EASEL_NOISEGENERATOR_P_H
