@@ -123,10 +123,11 @@ QImage render(QGraphicsScene &scene, const QSize &size)
     return image;
 }
 
-// Renders the scene's area from (0, 0) to logicalSize as a view at zoom would show it on a screen
-// of devicePixelRatio: the image has logicalSize * zoom * devicePixelRatio device pixels.
+// Renders the scene's area from (0, 0) to logicalSize as a view at zoom, turned by angle about its
+// centre, would show it on a screen of devicePixelRatio: the image has logicalSize * zoom *
+// devicePixelRatio device pixels.
 QImage renderScaled(QGraphicsScene &scene, const QSize &logicalSize, double zoom,
-    double devicePixelRatio, QPainter::RenderHints hints = {})
+    double devicePixelRatio, QPainter::RenderHints hints = {}, double angle = 0)
 {
     const QRectF source(QPointF(0, 0), logicalSize);
     scene.setSceneRect(source);
@@ -136,6 +137,10 @@ QImage renderScaled(QGraphicsScene &scene, const QSize &logicalSize, double zoom
     image.fill(0);
     QPainter painter(&image);
     painter.setRenderHints(hints);
+    const QPointF centre(viewSize.width() / 2, viewSize.height() / 2);
+    painter.translate(centre);
+    painter.rotate(angle);
+    painter.translate(-centre);
     scene.render(&painter, QRectF(QPointF(0, 0), viewSize), source);
     painter.end();
     image.setDevicePixelRatio(1);
@@ -820,14 +825,19 @@ void TestEffects::noiseKeepsDeviceResolution_data()
     QTest::addColumn<double>("devicePixelRatio");
     QTest::addColumn<QPointF>("position");
     QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<double>("angle");
 
-    QTest::newRow("zoom 4") << 4.0 << 1.0 << QPointF(6, 5) << false;
-    QTest::newRow("device pixel ratio 2") << 1.0 << 2.0 << QPointF(6, 5) << false;
-    QTest::newRow("device pixel ratio 1.5") << 1.0 << 1.5 << QPointF(6, 4) << false;
-    QTest::newRow("zoom 2 at ratio 3") << 2.0 << 3.0 << QPointF(6, 5) << false;
-    QTest::newRow("zoom 0.5") << 0.5 << 1.0 << QPointF(6, 4) << false;
-    QTest::newRow("zoom 4, antialiased") << 4.0 << 1.0 << QPointF(6, 5) << true;
-    QTest::newRow("fractional position at ratio 2") << 1.0 << 2.0 << QPointF(6.25, 5.5) << true;
+    QTest::newRow("zoom 4") << 4.0 << 1.0 << QPointF(6, 5) << false << 0.0;
+    QTest::newRow("device pixel ratio 2") << 1.0 << 2.0 << QPointF(6, 5) << false << 0.0;
+    QTest::newRow("device pixel ratio 1.5") << 1.0 << 1.5 << QPointF(6, 4) << false << 0.0;
+    QTest::newRow("zoom 2 at ratio 3") << 2.0 << 3.0 << QPointF(6, 5) << false << 0.0;
+    QTest::newRow("zoom 0.5") << 0.5 << 1.0 << QPointF(6, 4) << false << 0.0;
+    QTest::newRow("zoom 4, antialiased") << 4.0 << 1.0 << QPointF(6, 5) << true << 0.0;
+    QTest::newRow("fractional position at ratio 2")
+        << 1.0 << 2.0 << QPointF(6.25, 5.5) << true << 0.0;
+    // The image then covers the turned area's bounding box, and the source keeps its own edges.
+    QTest::newRow("ratio 2, turned 30 degrees") << 1.0 << 2.0 << QPointF(6, 5) << false << 30.0;
+    QTest::newRow("zoom 3, turned 90 degrees") << 3.0 << 1.0 << QPointF(6, 5) << false << 90.0;
 }
 
 void TestEffects::noiseKeepsDeviceResolution()
@@ -836,6 +846,7 @@ void TestEffects::noiseKeepsDeviceResolution()
     QFETCH(double, devicePixelRatio);
     QFETCH(QPointF, position);
     QFETCH(bool, antialiased);
+    QFETCH(double, angle);
 
     // A checkerboard of one device pixel per cell and a thin diagonal: any resampling of the
     // source shows. At opacity 1 the noise moves colours by at most 2.
@@ -850,17 +861,17 @@ void TestEffects::noiseKeepsDeviceResolution()
                 painter->fillRect(
                     QRectF(column * cell, row * cell, cell, cell), QColor(20, 30, 40));
         }
-        painter->setPen(QPen(QColor(200, 0, 0), 0.7));
-        painter->drawLine(rect.topLeft() + QPointF(1, 1), rect.bottomRight() - QPointF(1, 1));
+        painter->setPen(QPen(QColor(200, 0, 0), 2 * cell, Qt::SolidLine, Qt::FlatCap));
+        painter->drawLine(rect.topLeft() + QPointF(3, 3), rect.bottomRight() - QPointF(3, 3));
     };
     item->setPos(position);
     QGraphicsScene scene;
     scene.addItem(item);
     const QPainter::RenderHints hints
         = antialiased ? QPainter::Antialiasing : QPainter::RenderHints();
-    const QImage plain = renderScaled(scene, QSize(36, 24), zoom, devicePixelRatio, hints);
+    const QImage plain = renderScaled(scene, QSize(36, 24), zoom, devicePixelRatio, hints, angle);
     item->setGraphicsEffect(new GraphicsEffectGradientNoise);
-    const QImage noisy = renderScaled(scene, QSize(36, 24), zoom, devicePixelRatio, hints);
+    const QImage noisy = renderScaled(scene, QSize(36, 24), zoom, devicePixelRatio, hints, angle);
 
     const ImageDifference difference = ImageDifference::of(noisy, plain, 2);
     QVERIFY2(difference.beyondTolerance == 0,

@@ -94,7 +94,11 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
         imagePainter.setOpacity(opacity);
         if (!pixels.isEmpty()) {
             imagePainter.setTransform(device * imageToDevice.inverted());
-            imagePainter.setClipRect(logicalArea);
+            // What lies outside the logical area is lost, as at scale 1; a clip that cuts
+            // nothing is left out, since under a turn its antialiased edge would soften the
+            // source's own.
+            if (!logicalArea.contains(source))
+                imagePainter.setClipRect(logicalArea);
         }
         drawSource(&imagePainter);
     }
