@@ -71,6 +71,8 @@ private Q_SLOTS:
     void applyLeavesOtherFormatsAlone();
     void applyMappedOnePixelPerLogicalMatchesApply_data();
     void applyMappedOnePixelPerLogicalMatchesApply();
+    void applyMappedMatchesModel_data();
+    void applyMappedMatchesModel();
 };
 
 void TestNoiseGenerator::generatorFirstStep()
@@ -326,6 +328,38 @@ void TestNoiseGenerator::applyMappedOnePixelPerLogicalMatchesApply()
 
     generator.applyMapped(transposed, plain.size(), swapAxes);
     COMPARE_IMAGES(transposed.transformed(swapAxes), plain);
+}
+
+void TestNoiseGenerator::applyMappedMatchesModel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QTransform>("toLogical");
+
+    // Image pixels to logical ones: the inverse of the view's zoom and device pixel ratio.
+    QTest::newRow("two pixels a side") << 4 << QTransform::fromScale(0.5, 0.5);
+    QTest::newRow("one and a half pixels a side") << 30 << QTransform::fromScale(1 / 1.5, 1 / 1.5);
+    QTest::newRow("three by one") << 100 << QTransform::fromScale(1 / 3.0, 1);
+    QTest::newRow("half a pixel a side") << 17 << QTransform::fromScale(2, 2);
+    QTest::newRow("offset by a fraction")
+        << 4 << QTransform::fromScale(0.25, 0.25) * QTransform::fromTranslate(-0.3, 0.6);
+    QTest::newRow("turned 30 degrees")
+        << 65 << QTransform().translate(20, -10).rotate(30).scale(0.5, 0.5);
+}
+
+void TestNoiseGenerator::applyMappedMatchesModel()
+{
+    QFETCH(int, level);
+    QFETCH(QTransform, toLogical);
+
+    // Mapped area and image differ in size, so that centres fall outside the logical area too.
+    const QImage original = everyPixelKind(quint32(level)).copy(0, 0, 200, 300);
+    const QSize logicalSize(90, 140);
+    QImage image = original;
+    NoiseGenerator generator;
+    generator.setLevel(level);
+    generator.applyMapped(image, logicalSize, toLogical);
+    COMPARE_IMAGES(image, NoiseModel(level).appliedMapped(original, logicalSize, toLogical));
+    QVERIFY(image != original);
 }
 
 QTEST_MAIN(TestNoiseGenerator)
