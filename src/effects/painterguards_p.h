@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTransform>
 
+namespace Easel {
+
 // Saves the painter's whole state and restores it on every way out of the scope, exceptions from
 // a source's paint() included.
 class PainterStateGuard
@@ -38,5 +40,7 @@ private:
     QPainter *m_painter;
     QTransform m_worldTransform;
 };
+
+} // namespace Easel
 
 #endif // EASEL_PAINTERGUARDS_P_H
