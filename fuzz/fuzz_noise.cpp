@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // Differential target: the noise's fast paths against the plain model of its formula, on
 // arbitrary image bytes (invalid premultiplied pixels included), arbitrary noise levels and, for
 // the application at another resolution, arbitrary scales. Any difference in any byte is a

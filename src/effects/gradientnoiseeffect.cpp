@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #include <easel/effects.h>
 
 #include "common/imagelimits_p.h"
@@ -104,7 +107,7 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
     }
 
     noise->setLevel(NoiseGenerator::levelForOpacity(opacity));
-    const PainterStateGuard guard(painter);
+    const Easel::PainterStateGuard guard(painter);
     // The opacity is in the image already.
     painter->setOpacity(1.0);
     if (pixels.isEmpty()) {
