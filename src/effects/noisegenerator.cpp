@@ -338,8 +338,8 @@ void NoiseGenerator::applyMapped(
     const int width = image.width();
     const int height = image.height();
     // An axis-aligned mapping (any zoom and device pixel ratio) needs one column and one row table;
-    // a turned one maps every pixel.
-    const bool axisAligned = toLogical.m12() == 0 && toLogical.m21() == 0;
+    // a turned or projective one maps every pixel.
+    const bool axisAligned = toLogical.type() <= QTransform::TxScale;
     std::vector<int> columnOf(std::size_t(axisAligned ? width : 0));
     std::vector<int> rowOf(std::size_t(axisAligned ? height : 0));
     for (int x = 0; x < int(columnOf.size()); ++x)
