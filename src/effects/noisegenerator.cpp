@@ -146,6 +146,61 @@ int logicalCell(double coordinate, int count)
     return static_cast<int>(coordinate);
 }
 
+// The offsets of one triple as what each colour byte of an opaque pixel gains (sign 1) or loses
+// (sign -1), laid out like the pixel: clamp(c + offset, 0, 255) is a saturating add of the
+// positive part followed by a saturating subtract of the negative part. Parts beyond 255 saturate
+// alike, so capping them there keeps the result exact.
+std::uint32_t packedOffsets(const std::int32_t *triple, int sign)
+{
+    std::uint32_t word = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        const std::int64_t part = std::max<std::int64_t>(0, sign * std::int64_t(triple[channel]));
+        word |= std::uint32_t(std::min<std::int64_t>(part, 255)) << (16 - 8 * channel);
+    }
+    return word;
+}
+
+// Adds gain[i] and takes loss[i] from each of the leading opaque pixels of pixels[0, limit), in
+// saturating byte arithmetic; returns how many it did (0 where none, or without SSE2).
+int addToOpaquePixels(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+#if defined(__SSE2__)
+    int done = 0;
+#if defined(EASEL_NOISE_AVX2_DISPATCH)
+    if (cpuHasAvx2())
+        done = applyOpaqueBlocksAvx2(pixels, gain, loss, limit);
+#endif
+    const __m128i alphaOnly = _mm_set1_epi32(0x00ffffff);
+    const __m128i allSet = _mm_set1_epi32(-1);
+    while (done + 4 <= limit) {
+        auto *block = reinterpret_cast<__m128i *>(pixels + done);
+        const __m128i colours = _mm_loadu_si128(block);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(colours, alphaOnly), allSet)) != 0xffff)
+            break;
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gain + done));
+        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i *>(loss + done));
+        _mm_storeu_si128(block, _mm_subs_epu8(_mm_adds_epu8(colours, up), down));
+        done += 4;
+    }
+    while (done < limit && pixels[done] >= 0xff000000u) {
+        const __m128i colour = _mm_cvtsi32_si128(int(pixels[done]));
+        const __m128i up = _mm_cvtsi32_si128(int(gain[done]));
+        const __m128i down = _mm_cvtsi32_si128(int(loss[done]));
+        pixels[done]
+            = std::uint32_t(_mm_cvtsi128_si32(_mm_subs_epu8(_mm_adds_epu8(colour, up), down)));
+        ++done;
+    }
+    return done;
+#else
+    Q_UNUSED(pixels)
+    Q_UNUSED(gain)
+    Q_UNUSED(loss)
+    Q_UNUSED(limit)
+    return 0;
+#endif
+}
+
 bool canApply(const QImage &image)
 {
     return image.format() == QImage::Format_ARGB32_Premultiplied && !image.isNull();
@@ -201,18 +256,8 @@ void NoiseGenerator::setLevel(std::int32_t level)
 
 void NoiseGenerator::buildOpaqueStreams()
 {
-    // An opaque pixel only gains and loses whole colour values: clamp(c + offset, 0, 255) is a
-    // saturating add of the positive part followed by a saturating subtract of the negative part.
-    // Parts beyond 255 saturate alike, so capping them there keeps the result exact.
-    auto packed = [this](int start, int sign) {
-        std::uint32_t word = 0;
-        for (int channel = 0; channel < 3; ++channel) {
-            const std::int64_t part = std::max<std::int64_t>(
-                0, sign * std::int64_t(m_table[std::size_t(start + channel)]));
-            word |= std::uint32_t(std::min<std::int64_t>(part, 255)) << (16 - 8 * channel);
-        }
-        return word;
-    };
+    auto packed
+        = [this](int start, int sign) { return packedOffsets(m_table.data() + start, sign); };
     // Consecutive visible pixels read the triples at p, p + 3, p + 6 ...: one stream for each
     // residue of p modulo 3 holds them side by side, ready to be added to a row of pixels.
     for (int residue = 0; residue < 3; ++residue) {
@@ -233,47 +278,14 @@ int NoiseGenerator::startPosition()
 
 int NoiseGenerator::applyOpaqueRun(std::uint32_t *pixels, int count, int &p) const
 {
-#if defined(__SSE2__)
     const std::size_t residue = std::size_t(p % 3);
     const int first = p / 3;
-    const std::uint32_t *gain = m_gain[residue].data() + first;
-    const std::uint32_t *loss = m_loss[residue].data() + first;
     // The pixels up to the end of the row or up to the last triple before a new start.
     const int limit = std::min(count, int(m_gain[residue].size()) - first);
-
-    int done = 0;
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
-    if (cpuHasAvx2())
-        done = applyOpaqueBlocksAvx2(pixels, gain, loss, limit);
-#endif
-    const __m128i alphaOnly = _mm_set1_epi32(0x00ffffff);
-    const __m128i allSet = _mm_set1_epi32(-1);
-    while (done + 4 <= limit) {
-        auto *block = reinterpret_cast<__m128i *>(pixels + done);
-        const __m128i colours = _mm_loadu_si128(block);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(colours, alphaOnly), allSet)) != 0xffff)
-            break;
-        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gain + done));
-        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i *>(loss + done));
-        _mm_storeu_si128(block, _mm_subs_epu8(_mm_adds_epu8(colours, up), down));
-        done += 4;
-    }
-    while (done < limit && pixels[done] >= 0xff000000u) {
-        const __m128i colour = _mm_cvtsi32_si128(int(pixels[done]));
-        const __m128i up = _mm_cvtsi32_si128(int(gain[done]));
-        const __m128i down = _mm_cvtsi32_si128(int(loss[done]));
-        pixels[done]
-            = std::uint32_t(_mm_cvtsi128_si32(_mm_subs_epu8(_mm_adds_epu8(colour, up), down)));
-        ++done;
-    }
+    const int done = addToOpaquePixels(
+        pixels, m_gain[residue].data() + first, m_loss[residue].data() + first, limit);
     p += 3 * done;
     return done;
-#else
-    Q_UNUSED(pixels)
-    Q_UNUSED(count)
-    Q_UNUSED(p)
-    return 0;
-#endif
 }
 
 void NoiseGenerator::apply(QImage &image)
@@ -347,24 +359,34 @@ void NoiseGenerator::applyMapped(
             = logicalCell(toLogical.map(QPointF(x + 0.5, 0)).x(), logicalWidth);
     for (int y = 0; y < int(rowOf.size()); ++y)
         rowOf[std::size_t(y)] = logicalCell(toLogical.map(QPointF(0, y + 0.5)).y(), logicalHeight);
-    const auto logicalIndex = [&](int x, int y) {
-        if (axisAligned)
-            return std::size_t(rowOf[std::size_t(y)]) * std::size_t(logicalWidth)
-                + std::size_t(columnOf[std::size_t(x)]);
+    const auto mappedIndex = [&](int x, int y) {
         const QPointF centre = toLogical.map(QPointF(x + 0.5, y + 0.5));
         return std::size_t(logicalCell(centre.y(), logicalHeight)) * std::size_t(logicalWidth)
             + std::size_t(logicalCell(centre.x(), logicalWidth));
     };
 
-    // The read position of each logical pixel, in the order in which apply() would reach it.
-    constexpr std::uint16_t kTransparent = 0xffff;
+    // The read position of each logical pixel, in the order in which apply() would reach it; a
+    // position past the table marks a transparent one.
+    constexpr std::uint16_t kTransparent = kTableSize;
     std::vector<std::uint16_t> start(
         std::size_t(logicalWidth) * std::size_t(logicalHeight), kTransparent);
+    std::uint16_t *const starts = start.data();
+    const auto logicalRow = [&](int y) {
+        return starts + std::size_t(rowOf[std::size_t(y)]) * std::size_t(logicalWidth);
+    };
     for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (line[x] >> 24)
-                start[logicalIndex(x, y)] = 0;
+        if (axisAligned) {
+            std::uint16_t *row = logicalRow(y);
+            for (int x = 0; x < width; ++x) {
+                if (line[x] >> 24)
+                    row[columnOf[std::size_t(x)]] = 0;
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                if (line[x] >> 24)
+                    starts[mappedIndex(x, y)] = 0;
+            }
         }
     }
     reseed();
@@ -379,11 +401,48 @@ void NoiseGenerator::applyMapped(
     }
 
     const PremultiplyTables &tables = premultiplyTables();
+    const std::int32_t *const offsets = m_table.data();
+    if (!axisAligned) {
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (line[x] >> 24)
+                    line[x] = noisyPixel(line[x], offsets + starts[mappedIndex(x, y)], tables);
+            }
+        }
+        return;
+    }
+
+    // Opaque runs take their offsets packed as for apply(), through the same saturating byte
+    // arithmetic; image rows of one logical row share them.
+    std::vector<std::uint32_t> gainAt(std::size_t(kTableSize) + 1, 0);
+    std::vector<std::uint32_t> lossAt(gainAt.size(), 0);
+    for (int position = 0; position <= kLastStart; ++position) {
+        gainAt[std::size_t(position)] = m_gain[position % 3][std::size_t(position / 3)];
+        lossAt[std::size_t(position)] = m_loss[position % 3][std::size_t(position / 3)];
+    }
+    std::vector<std::uint32_t> gain(static_cast<std::size_t>(width));
+    std::vector<std::uint32_t> loss(static_cast<std::size_t>(width));
+    int packedRow = -1;
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
+        const std::uint16_t *row = logicalRow(y);
+        if (rowOf[std::size_t(y)] != packedRow) {
+            packedRow = rowOf[std::size_t(y)];
+            for (int x = 0; x < width; ++x) {
+                const std::uint16_t position = row[columnOf[std::size_t(x)]];
+                gain[std::size_t(x)] = gainAt[position];
+                loss[std::size_t(x)] = lossAt[position];
+            }
+        }
+        int x = 0;
+        while (x < width) {
+            x += addToOpaquePixels(line + x, gain.data() + x, loss.data() + x, width - x);
+            if (x == width)
+                break;
             if (line[x] >> 24)
-                line[x] = noisyPixel(line[x], m_table.data() + start[logicalIndex(x, y)], tables);
+                line[x] = noisyPixel(line[x], offsets + row[columnOf[std::size_t(x)]], tables);
+            ++x;
         }
     }
 }
