@@ -82,8 +82,11 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
 
     // At a zoom or a device pixel ratio the source is rendered at device resolution, one image
     // pixel on one device pixel; an image of logical size would be scaled up, blurred, when drawn.
+    // (A painter whose world matrix is off could not be put onto device pixels: it keeps the
+    // image of logical size.)
     const QTransform device = painter->deviceTransform();
-    const QRect pixels = hasUnitScale(device) || !device.isInvertible()
+    const QRect pixels
+        = hasUnitScale(device) || !device.isInvertible() || !painter->worldMatrixEnabled()
         ? QRect()
         : devicePixelsOf(logicalArea, device);
     const QTransform imageToDevice = QTransform::fromTranslate(pixels.left(), pixels.top());
