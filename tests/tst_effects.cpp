@@ -958,8 +958,9 @@ void TestEffects::noiseSurvivesItsItemDroppingIt()
     item->setGraphicsEffect(noise);
     item->painting = [item, replace](QPainter *painter, const QRectF &rect) {
         painter->fillRect(rect, Qt::red);
-        item->painting = nullptr;
-        item->setGraphicsEffect(replace ? new GraphicsEffectClip(QRectF(0, 0, 10, 10)) : nullptr);
+        if (item->paints == 1)
+            item->setGraphicsEffect(
+                replace ? new GraphicsEffectClip(QRectF(0, 0, 10, 10)) : nullptr);
     };
     render(scene, QSize(40, 40));
     QVERIFY(noise.isNull());
