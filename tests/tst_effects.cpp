@@ -12,6 +12,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -258,6 +259,7 @@ private Q_SLOTS:
     void noiseKeepsDeviceResolution();
     void noisePatternFollowsLogicalPixels_data();
     void noisePatternFollowsLogicalPixels();
+    void noiseKeepsWidgetSharpAtDevicePixelRatio();
     void noiseSurvivesItsItemDroppingIt_data();
     void noiseSurvivesItsItemDroppingIt();
     void effectReplacedOrItemDeletedInScene();
@@ -935,6 +937,45 @@ void TestEffects::noisePatternFollowsLogicalPixels()
                                .arg(logical.pixel(at), 8, 16, QLatin1Char('0'))));
         }
     }
+}
+
+void TestEffects::noiseKeepsWidgetSharpAtDevicePixelRatio()
+{
+    // A child widget with the noise, rendered as a window on a screen of ratio 2 paints it.
+    class Checkerboard : public QWidget
+    {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), QColor(230, 220, 210));
+            for (int row = 0; row < 2 * height(); ++row) {
+                for (int column = row % 2; column < 2 * width(); column += 2)
+                    painter.fillRect(QRectF(column / 2.0, row / 2.0, 0.5, 0.5), QColor(20, 30, 40));
+            }
+        }
+    };
+    auto renderWindow = [](bool withNoise) {
+        QWidget window;
+        window.resize(40, 30);
+        auto *board = new Checkerboard(&window);
+        board->setGeometry(5, 5, 24, 16);
+        if (withNoise)
+            board->setGraphicsEffect(new GraphicsEffectGradientNoise);
+        QImage image(80, 60, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(0);
+        window.render(&image);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    const ImageDifference difference
+        = ImageDifference::of(renderWindow(true), renderWindow(false), 2);
+    QCOMPARE(difference.beyondTolerance, 0);
+    QVERIFY(difference.largest > 0);
 }
 
 void TestEffects::noiseSurvivesItsItemDroppingIt_data()
