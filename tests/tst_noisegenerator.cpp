@@ -344,6 +344,9 @@ void TestNoiseGenerator::applyMappedMatchesModel_data()
         << 4 << QTransform::fromScale(0.25, 0.25) * QTransform::fromTranslate(-0.3, 0.6);
     QTest::newRow("turned 30 degrees")
         << 65 << QTransform().translate(20, -10).rotate(30).scale(0.5, 0.5);
+    // A mirrored view meets the logical rows from the bottom of the image up.
+    QTest::newRow("mirrored both ways")
+        << 30 << QTransform::fromScale(-0.5, -0.5) * QTransform::fromTranslate(90, 140);
     QTest::newRow("in perspective") << 9 << QTransform(0.5, 0, 0.001, 0, 0.5, 0.0005, 0, 0, 1);
 }
 

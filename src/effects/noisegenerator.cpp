@@ -345,104 +345,131 @@ void NoiseGenerator::applyMapped(
 {
     if (!canApply(image) || logicalSize.isEmpty())
         return;
-    const int logicalWidth = logicalSize.width();
-    const int logicalHeight = logicalSize.height();
-    const int width = image.width();
-    const int height = image.height();
-    // An axis-aligned mapping (any zoom and device pixel ratio) needs one column and one row table;
-    // a turned or projective one maps every pixel.
-    const bool axisAligned = toLogical.type() <= QTransform::TxScale;
-    std::vector<int> columnOf(std::size_t(axisAligned ? width : 0));
-    std::vector<int> rowOf(std::size_t(axisAligned ? height : 0));
-    for (int x = 0; x < int(columnOf.size()); ++x)
-        columnOf[std::size_t(x)]
-            = logicalCell(toLogical.map(QPointF(x + 0.5, 0)).x(), logicalWidth);
-    for (int y = 0; y < int(rowOf.size()); ++y)
-        rowOf[std::size_t(y)] = logicalCell(toLogical.map(QPointF(0, y + 0.5)).y(), logicalHeight);
-    const auto mappedIndex = [&](int x, int y) {
-        const QPointF centre = toLogical.map(QPointF(x + 0.5, y + 0.5));
-        return std::size_t(logicalCell(centre.y(), logicalHeight)) * std::size_t(logicalWidth)
-            + std::size_t(logicalCell(centre.x(), logicalWidth));
-    };
+    if (toLogical.type() <= QTransform::TxScale)
+        applyScaled(image, logicalSize, toLogical);
+    else
+        applyTransformed(image, logicalSize, toLogical);
+}
 
-    // The read position of each logical pixel, in the order in which apply() would reach it; a
-    // position past the table marks a transparent one.
-    constexpr std::uint16_t kTransparent = kTableSize;
-    std::vector<std::uint16_t> start(
-        std::size_t(logicalWidth) * std::size_t(logicalHeight), kTransparent);
-    std::uint16_t *const starts = start.data();
-    const auto logicalRow = [&](int y) {
-        return starts + std::size_t(rowOf[std::size_t(y)]) * std::size_t(logicalWidth);
-    };
-    for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
-        if (axisAligned) {
-            std::uint16_t *row = logicalRow(y);
-            for (int x = 0; x < width; ++x) {
-                if (line[x] >> 24)
-                    row[columnOf[std::size_t(x)]] = 0;
-            }
-        } else {
-            for (int x = 0; x < width; ++x) {
-                if (line[x] >> 24)
-                    starts[mappedIndex(x, y)] = 0;
-            }
-        }
-    }
-    reseed();
-    int p = startPosition();
-    for (std::uint16_t &position : start) {
-        if (position == kTransparent)
+int NoiseGenerator::assignStarts(std::uint16_t *starts, std::size_t count, int p)
+{
+    for (std::uint16_t *position = starts; position != starts + count; ++position) {
+        if (*position == kNoStart)
             continue;
-        position = std::uint16_t(p);
+        *position = std::uint16_t(p);
         p += 3;
         if (p > kLastStart)
             p = startPosition();
     }
+    return p;
+}
 
-    const PremultiplyTables &tables = premultiplyTables();
-    const std::int32_t *const offsets = m_table.data();
-    if (!axisAligned) {
-        for (int y = 0; y < height; ++y) {
-            auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                if (line[x] >> 24)
-                    line[x] = noisyPixel(line[x], offsets + starts[mappedIndex(x, y)], tables);
-            }
-        }
-        return;
-    }
+void NoiseGenerator::applyScaled(
+    QImage &image, const QSize &logicalSize, const QTransform &toLogical)
+{
+    const int logicalWidth = logicalSize.width();
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<int> columnOf(static_cast<std::size_t>(width));
+    std::vector<int> rowOf(static_cast<std::size_t>(height));
+    for (int x = 0; x < width; ++x)
+        columnOf[std::size_t(x)]
+            = logicalCell(toLogical.map(QPointF(x + 0.5, 0)).x(), logicalWidth);
+    for (int y = 0; y < height; ++y)
+        rowOf[std::size_t(y)]
+            = logicalCell(toLogical.map(QPointF(0, y + 0.5)).y(), logicalSize.height());
+    // Logical rows come in order from image rows taken downwards, or upwards in a mirrored view;
+    // the image rows of one logical row follow one another.
+    const bool downwards = toLogical.m22() >= 0;
+    const auto imageRow = [&](int i) { return downwards ? i : height - 1 - i; };
 
     // Opaque runs take their offsets packed as for apply(), through the same saturating byte
-    // arithmetic; image rows of one logical row share them.
-    std::vector<std::uint32_t> gainAt(std::size_t(kTableSize) + 1, 0);
+    // arithmetic; the image rows of one logical row share them.
+    std::vector<std::uint32_t> gainAt(std::size_t(kNoStart) + 1, 0);
     std::vector<std::uint32_t> lossAt(gainAt.size(), 0);
     for (int position = 0; position <= kLastStart; ++position) {
         gainAt[std::size_t(position)] = m_gain[position % 3][std::size_t(position / 3)];
         lossAt[std::size_t(position)] = m_loss[position % 3][std::size_t(position / 3)];
     }
+    const PremultiplyTables &tables = premultiplyTables();
+    const std::int32_t *const offsets = m_table.data();
+    std::vector<std::uint16_t> starts(static_cast<std::size_t>(logicalWidth));
     std::vector<std::uint32_t> gain(static_cast<std::size_t>(width));
     std::vector<std::uint32_t> loss(static_cast<std::size_t>(width));
-    int packedRow = -1;
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
-        const std::uint16_t *row = logicalRow(y);
-        if (rowOf[std::size_t(y)] != packedRow) {
-            packedRow = rowOf[std::size_t(y)];
+
+    reseed();
+    int p = startPosition();
+    for (int first = 0; first < height;) {
+        const int logicalRow = rowOf[std::size_t(imageRow(first))];
+        int end = first;
+        while (end < height && rowOf[std::size_t(imageRow(end))] == logicalRow)
+            ++end;
+
+        // Which logical pixels of the row are visible, then their read positions in row order.
+        std::fill(starts.begin(), starts.end(), kNoStart);
+        for (int i = first; i < end; ++i) {
+            const auto *line
+                = reinterpret_cast<const std::uint32_t *>(image.constScanLine(imageRow(i)));
             for (int x = 0; x < width; ++x) {
-                const std::uint16_t position = row[columnOf[std::size_t(x)]];
-                gain[std::size_t(x)] = gainAt[position];
-                loss[std::size_t(x)] = lossAt[position];
+                if (line[x] >> 24)
+                    starts[std::size_t(columnOf[std::size_t(x)])] = 0;
             }
         }
-        int x = 0;
-        while (x < width) {
-            x += addToOpaquePixels(line + x, gain.data() + x, loss.data() + x, width - x);
-            if (x == width)
-                break;
+        p = assignStarts(starts.data(), starts.size(), p);
+
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t position = starts[std::size_t(columnOf[std::size_t(x)])];
+            gain[std::size_t(x)] = gainAt[position];
+            loss[std::size_t(x)] = lossAt[position];
+        }
+        for (int i = first; i < end; ++i) {
+            auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(imageRow(i)));
+            int x = 0;
+            while (x < width) {
+                x += addToOpaquePixels(line + x, gain.data() + x, loss.data() + x, width - x);
+                if (x == width)
+                    break;
+                if (line[x] >> 24) {
+                    const std::uint16_t position = starts[std::size_t(columnOf[std::size_t(x)])];
+                    line[x] = noisyPixel(line[x], offsets + position, tables);
+                }
+                ++x;
+            }
+        }
+        first = end;
+    }
+}
+
+void NoiseGenerator::applyTransformed(
+    QImage &image, const QSize &logicalSize, const QTransform &toLogical)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const auto logicalIndex = [&](int x, int y) {
+        const QPointF centre = toLogical.map(QPointF(x + 0.5, y + 0.5));
+        return std::size_t(logicalCell(centre.y(), logicalSize.height()))
+            * std::size_t(logicalSize.width())
+            + std::size_t(logicalCell(centre.x(), logicalSize.width()));
+    };
+    // The read position of every logical pixel: under a turn its image pixels lie on many rows.
+    std::vector<std::uint16_t> starts(
+        std::size_t(logicalSize.width()) * std::size_t(logicalSize.height()), kNoStart);
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
             if (line[x] >> 24)
-                line[x] = noisyPixel(line[x], offsets + row[columnOf[std::size_t(x)]], tables);
-            ++x;
+                starts[logicalIndex(x, y)] = 0;
+        }
+    }
+    reseed();
+    assignStarts(starts.data(), starts.size(), startPosition());
+
+    const PremultiplyTables &tables = premultiplyTables();
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (line[x] >> 24)
+                line[x] = noisyPixel(line[x], m_table.data() + starts[logicalIndex(x, y)], tables);
         }
     }
 }

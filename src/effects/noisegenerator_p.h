@@ -68,6 +68,16 @@ private:
     // Applies the noise to the leading opaque pixels of pixels[0, count), up to the last triple
     // before a new start, advancing the read position p; returns how many it did (0 where none).
     int applyOpaqueRun(std::uint32_t *pixels, int count, int &p) const;
+    // applyMapped() for a mapping that only scales and moves, one logical row at a time, and for
+    // any other mapping.
+    void applyScaled(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
+    void applyTransformed(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
+    // Gives each visible entry of starts[0, count) (those not kNoStart) its read position, going on
+    // from \a p as apply() goes on from pixel to pixel; returns the position after them.
+    int assignStarts(std::uint16_t *starts, std::size_t count, int p);
+
+    // The mark of a transparent logical pixel, past every read position.
+    static constexpr std::uint16_t kNoStart = kTableSize;
 
     // Kept unsigned so that the generator's wrap-around is defined arithmetic.
     std::uint32_t m_state = static_cast<std::uint32_t>(kSeed);
