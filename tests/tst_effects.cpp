@@ -317,6 +317,11 @@ private Q_SLOTS:
     void rotatedClip_data();
     void rotatedClip();
     void rotatedClipOfVastCurve();
+    void rotatedClipOfLargeCurveAtEveryAngle();
+    void rotatedClipOfLargeClosedCurve_data();
+    void rotatedClipOfLargeClosedCurve();
+    void rotatedClipOfOrdinaryPathKeepsItsPixels_data();
+    void rotatedClipOfOrdinaryPathKeepsItsPixels();
     void angleAnimates();
 
     void generatorFirstStep();
@@ -662,6 +667,124 @@ void TestEffects::clipReplacesPainterClip()
 
 // ---- Rotated clip path ----
 
+namespace {
+
+// The clip path rotated about the pivot and then mapped through the path transform.
+QPainterPath placedClip(
+    double angle, const QPainterPath &path, const QPointF &pivot, const QTransform &pathTransform)
+{
+    QTransform rotation;
+    rotation.translate(pivot.x(), pivot.y());
+    rotation.rotate(angle, Qt::ZAxis);
+    rotation.translate(-pivot.x(), -pivot.y());
+    return pathTransform.map(rotation.map(path));
+}
+
+// Clips its source as the rotated clip did before it cut vast curves: the placed path cut to the
+// source's rectangle by Qt's path clipper alone. Only for paths on which that clipper is sound.
+class PlainIntersectionClip : public QGraphicsEffect
+{
+public:
+    explicit PlainIntersectionClip(const QPainterPath &placed) : m_placed(placed) { }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPainterPath bounds;
+        bounds.addRect(boundingRect());
+        const QPainterPath clip = m_placed.intersected(bounds);
+        if (clip.isEmpty())
+            return;
+        painter->save();
+        painter->setClipPath(clip, Qt::ReplaceClip);
+        drawSource(painter);
+        painter->restore();
+    }
+
+private:
+    QPainterPath m_placed;
+};
+
+// Clips its source to the exact shape, through the painter's clip alone: the source's rectangle,
+// then the placed path, with no path clipper involved.
+class PainterOnlyClip : public QGraphicsEffect
+{
+public:
+    explicit PainterOnlyClip(const QPainterPath &placed) : m_placed(placed) { }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        painter->save();
+        painter->setClipRect(boundingRect(), Qt::ReplaceClip);
+        painter->setClipPath(m_placed, Qt::IntersectClip);
+        drawSource(painter);
+        painter->restore();
+    }
+
+private:
+    QPainterPath m_placed;
+};
+
+// An item filling sourceRect at (10, 10), drawn through the effect onto a 100 x 100 image.
+QImage renderThrough(QGraphicsEffect *effect, const QRectF &sourceRect, bool antialiased)
+{
+    auto item = std::make_unique<SpyItem>(sourceRect);
+    item->setPos(10, 10);
+    QGraphicsScene scene;
+    scene.addItem(item.get());
+    item->setGraphicsEffect(effect);
+    scene.setSceneRect(0, 0, 100, 100);
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    scene.render(&painter, QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 100));
+    painter.end();
+    scene.removeItem(item.get());
+    return image;
+}
+
+// How an image differs from the exact one: the largest difference of a channel, and the number
+// of differing pixels that are away from the clip's edge (all nine pixels around them alike in
+// the exact image).
+struct EdgeDifference
+{
+    int largest = 0;
+    int differing = 0;
+    int awayFromEdge = 0;
+};
+
+EdgeDifference differenceAlongEdge(const QImage &actual, const QImage &exact)
+{
+    EdgeDifference difference;
+    for (int y = 0; y < exact.height(); ++y) {
+        for (int x = 0; x < exact.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = exact.pixel(x, y);
+            if (a == e)
+                continue;
+            ++difference.differing;
+            difference.largest = std::max(
+                {difference.largest, std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                    std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            bool uniform = true;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint near(x + dx, y + dy);
+                    if (exact.rect().contains(near) && exact.pixel(near) != e)
+                        uniform = false;
+                }
+            }
+            if (uniform)
+                ++difference.awayFromEdge;
+        }
+    }
+    return difference;
+}
+
+} // namespace
+
 void TestEffects::rotatedClip_data()
 {
     QTest::addColumn<double>("angle");
@@ -735,9 +858,141 @@ void TestEffects::rotatedClipOfVastCurve()
     auto *effect = new GraphicsEffectClipPathRotated(0, path, QPointF(), QTransform());
     const QImage image = renderItem(item, QSize(10, 10), effect);
 
-    // The flattened curve misses the source's one unit, so nothing of it is drawn.
+    // The curve misses the source's one unit, so nothing of it is drawn.
     COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(), Qt::red));
     delete item;
+}
+
+void TestEffects::rotatedClipOfLargeCurveAtEveryAngle()
+{
+    // A curve some 300 times larger than the source: at a few whole-degree angles Qt's path
+    // clipper lost track of its pieces and crashed. The clip must come out as the exact shape at
+    // every angle, up to the rasterizing of its edge: as filed, and moved so that the curve runs
+    // through the source at every angle (the pivot on the curve, carried to the source's centre).
+    QPainterPath path;
+    path.moveTo(768.09, -4201.32);
+    path.quadTo(1664.64, 5211.26, -1114.56, -4264.18);
+    const QPointF onCurve(745.7025, 489.255); // the curve at t = 0.5
+    const QRectF source(0, 0, 40, 30);
+    struct Placement
+    {
+        QPointF pivot;
+        QTransform pathTransform;
+    };
+    const Placement placements[] = {{QPointF(20, 15), QTransform()},
+        {onCurve, QTransform::fromTranslate(20 - onCurve.x(), 15 - onCurve.y())}};
+    for (const Placement &placement : placements) {
+        for (int angle = 0; angle < 360; ++angle) {
+            for (const bool antialiased : {false, true}) {
+                const QImage image = renderThrough(new GraphicsEffectClipPathRotated(angle, path,
+                                                       placement.pivot, placement.pathTransform),
+                    source, antialiased);
+                const QImage exact = renderThrough(new PainterOnlyClip(placedClip(angle, path,
+                                                       placement.pivot, placement.pathTransform)),
+                    source, antialiased);
+                const EdgeDifference difference = differenceAlongEdge(image, exact);
+                QVERIFY2(difference.awayFromEdge == 0,
+                    qPrintable(QStringLiteral("angle %1: %2")
+                                   .arg(angle)
+                                   .arg(firstDifference(image, exact))));
+                // Rasterized with antialiasing, the exact clip and Qt's own cut of an ordinary
+                // curve differ by up to about 20 levels along the edge; aliased, by a few pixels.
+                if (antialiased)
+                    QVERIFY2(difference.largest <= 48, qPrintable(QString::number(angle)));
+                else
+                    QVERIFY2(difference.differing <= 10, qPrintable(QString::number(angle)));
+            }
+        }
+    }
+}
+
+void TestEffects::rotatedClipOfLargeClosedCurve_data()
+{
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<int>("visiblePixels");
+
+    // Four cubics that approximate a circle 20,000 units across, around a 40 x 40 source.
+    QTest::newRow("source inside") << QPointF(20, 20) << 1600;
+    QTest::newRow("edge through the source") << QPointF(-9980, 20) << 800;
+    QTest::newRow("source outside") << QPointF(-10100, 20) << 0;
+}
+
+void TestEffects::rotatedClipOfLargeClosedCurve()
+{
+    QFETCH(QPointF, centre);
+    QFETCH(int, visiblePixels);
+
+    const double radius = 10000;
+    const double k = 0.5522847498 * radius;
+    const double cx = centre.x();
+    const double cy = centre.y();
+    QPainterPath circle;
+    circle.moveTo(cx + radius, cy);
+    circle.cubicTo(cx + radius, cy + k, cx + k, cy + radius, cx, cy + radius);
+    circle.cubicTo(cx - k, cy + radius, cx - radius, cy + k, cx - radius, cy);
+    circle.cubicTo(cx - radius, cy - k, cx - k, cy - radius, cx, cy - radius);
+    circle.cubicTo(cx + k, cy - radius, cx + radius, cy - k, cx + radius, cy);
+    circle.closeSubpath();
+
+    const QRectF source(0, 0, 40, 40);
+    for (const double angle : {0.0, 1.0, 45.0, 90.0, 180.0, 265.0, 266.0, 359.0}) {
+        const QPointF pivot = centre;
+        const QPainterPath placed = placedClip(angle, circle, pivot, QTransform());
+        const QImage image = renderThrough(
+            new GraphicsEffectClipPathRotated(angle, circle, pivot, QTransform()), source, false);
+        const QImage exact = renderThrough(new PainterOnlyClip(placed), source, false);
+        const EdgeDifference difference = differenceAlongEdge(image, exact);
+        QCOMPARE(difference.awayFromEdge, 0);
+        int visible = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                visible += qAlpha(image.pixel(x, y)) != 0;
+        QVERIFY2(std::abs(visible - visiblePixels) <= 40, qPrintable(QString::number(visible)));
+    }
+}
+
+void TestEffects::rotatedClipOfOrdinaryPathKeepsItsPixels_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QPointF>("pivot");
+    QTest::addColumn<QTransform>("pathTransform");
+
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(-10, 5, 70, 30));
+    QPainterPath quad;
+    quad.moveTo(-30, -20);
+    quad.quadTo(100, 10, -20, 80);
+    QPainterPath loop;
+    loop.moveTo(0, 0);
+    loop.cubicTo(150, -60, -110, -60, 40, 30);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(-60, -50, 160, 130), 40, 40);
+    QTest::newRow("ellipse across the source") << ellipse << QPointF(20, 15) << QTransform();
+    QTest::newRow("quadratic curve") << quad << QPointF(0, 0) << QTransform();
+    QTest::newRow("self-crossing cubic") << loop << QPointF(20, 15) << QTransform();
+    QTest::newRow("rounded rectangle four times the source")
+        << rounded << QPointF(20, 15) << QTransform();
+    QTest::newRow("scaled ellipse") << ellipse << QPointF(20, 15) << QTransform::fromScale(3, 2);
+}
+
+void TestEffects::rotatedClipOfOrdinaryPathKeepsItsPixels()
+{
+    QFETCH(QPainterPath, path);
+    QFETCH(QPointF, pivot);
+    QFETCH(QTransform, pathTransform);
+
+    const QRectF source(0, 0, 40, 30);
+    for (int angle = 0; angle < 360; angle += 7) {
+        for (const bool antialiased : {false, true}) {
+            const QImage image = renderThrough(
+                new GraphicsEffectClipPathRotated(angle, path, pivot, pathTransform), source,
+                antialiased);
+            const QImage plain = renderThrough(
+                new PlainIntersectionClip(placedClip(angle, path, pivot, pathTransform)), source,
+                antialiased);
+            COMPARE_IMAGES(image, plain);
+        }
+    }
 }
 
 void TestEffects::angleAnimates()
