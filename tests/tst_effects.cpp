@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <climits>
@@ -313,6 +316,8 @@ private Q_SLOTS:
     void transparentBackgroundShowsSourceAlone();
     void clipReplacesPainterClip_data();
     void clipReplacesPainterClip();
+    void clipEffectsClipWidgets_data();
+    void clipEffectsClipWidgets();
 
     void rotatedClip_data();
     void rotatedClip();
@@ -663,6 +668,60 @@ void TestEffects::clipReplacesPainterClip()
     QCOMPARE(item->seen.transform, QTransform::fromTranslate(10, 10));
     QCOMPARE(effect->exit.clip, QRectF(0, 0, 6, 6));
     delete item;
+}
+
+using EffectMaker = std::function<QGraphicsEffect *()>;
+Q_DECLARE_METATYPE(EffectMaker)
+
+void TestEffects::clipEffectsClipWidgets_data()
+{
+    QTest::addColumn<EffectMaker>("makeEffect");
+
+    QTest::newRow("clip rectangle")
+        << EffectMaker([] { return new GraphicsEffectClip(QRectF(0, 0, 50, 15)); });
+    QTest::newRow("clip path") << EffectMaker([] {
+        return new GraphicsEffectClipPathRotated(
+            0, square(QRectF(0, 0, 50, 15)), QPointF(), QTransform());
+    });
+    QTest::newRow("clip path turned a quarter and moved") << EffectMaker([] {
+        return new GraphicsEffectClipPathRotated(
+            90, square(QRectF(0, 0, 15, 50)), QPointF(), QTransform::fromTranslate(50, 0));
+    });
+}
+
+void TestEffects::clipEffectsClipWidgets()
+{
+    QFETCH(EffectMaker, makeEffect);
+
+    // Qt paints a widget source through a painter state of its own, which drops a clip set
+    // before the source is drawn: the whole 110 x 30 child showed, 3,300 pixels for 750.
+    QWidget window;
+    window.setGeometry(0, 0, 200, 100);
+    QPalette windowPalette = window.palette();
+    windowPalette.setColor(QPalette::Window, Qt::white);
+    window.setPalette(windowPalette);
+    auto *child = new QWidget(&window); // the window owns it
+    child->setGeometry(10, 10, 110, 30);
+    QPalette childPalette = child->palette();
+    childPalette.setColor(QPalette::Window, Qt::red);
+    child->setPalette(childPalette);
+    child->setAutoFillBackground(true);
+    child->setGraphicsEffect(makeEffect()); // the child owns it
+
+    const auto redPixels = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    QCOMPARE(redPixels(window.grab().toImage()), 750);
+    QCOMPARE(redPixels(child->grab().toImage()), 750);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage onScreen = window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
+    QCOMPARE(redPixels(onScreen), 750);
 }
 
 // ---- Rotated clip path ----

@@ -1,6 +1,7 @@
 #include <easel/effects.h>
 
 #include "painterguards_p.h"
+#include "widgetsource_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,5 +175,22 @@ void GraphicsEffectClipPathRotated::draw(QPainter *painter)
 
     const Easel::PainterStateGuard guard(painter);
     painter->setClipPath(clip, Qt::ReplaceClip);
-    drawSource(painter);
+    if (!m_sourceKnown) {
+        m_sourceWidget = Easel::widgetWithEffect(this);
+        m_sourceKnown = true;
+    }
+    if (m_sourceWidget) {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        painter->drawPixmap(offset, pixmap);
+    } else {
+        drawSource(painter);
+    }
+}
+
+void GraphicsEffectClipPathRotated::sourceChanged(ChangeFlags flags)
+{
+    if (flags & (SourceAttached | SourceDetached))
+        m_sourceKnown = false;
+    QGraphicsEffect::sourceChanged(flags);
 }
