@@ -263,6 +263,8 @@ void TestMouseGuard::widgetDestroyedWhileGrabbing()
     send(grabbing.get(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(QWidget::mouseGrabber(), grabbing.get());
 
+    // The guard must not touch the destroyed widget afterwards, which only the address
+    // sanitizer would report.
     grabbing.reset();
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 
