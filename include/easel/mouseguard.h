@@ -31,8 +31,8 @@ class HeldMouseGrab;
  * mouse event, wherever delivered, shows the left button up (a popup menu or a modal dialog
  * opened by the press takes the release), when the widget is hidden or blocked by a modal
  * window, and when the guard is destroyed. A removed guard ends its grab at the end of the drag.
- * A grab that passed to another widget is left alone. Nothing of the guard runs while it holds
- * no grab.
+ * A grab that passed to another widget is left alone. The watch of the application's events
+ * exists only while the guard holds a grab.
  *
  * One guard can serve any number of widgets; the mouse grab is one for the whole application,
  * so it holds at most one grab at a time. It installs itself nowhere; removing it
