@@ -10,7 +10,8 @@
 // are equal.
 QString firstDifference(const QImage &actual, const QImage &expected);
 
-// Fails the running Qt Test function at the first pixel in which the images differ.
+// Compares two images and names the first pixel that differs, for checks whose failure must be
+// located; QCOMPARE serves where an image must only equal another whole (a blank one, a repeat).
 #define COMPARE_IMAGES(actual, expected)                                                           \
     do {                                                                                           \
         const QString difference = firstDifference(actual, expected);                              \
