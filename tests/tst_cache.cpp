@@ -633,11 +633,14 @@ void TestCache::exceptionDuringPaint_data()
     // Still stale, so the retry rebuilds the cached image.
     QTest::newRow("immediate, cached image")
         << int(ImmediateCache) << 1 << QStringLiteral("CB") << kCachedColour;
-    // The cached image was complete; the bound image stays as the throw left it.
+    // The cached image was complete; the half-drawn bound image is dropped and built again.
     QTest::newRow("immediate, bound image")
-        << int(ImmediateCache) << 2 << QStringLiteral("") << kCachedColour;
-    // A static cache never redraws, so the unfinished (empty) image stays.
-    QTest::newRow("static, cached image") << int(StaticCache) << 1 << QStringLiteral("B") << 0u;
+        << int(ImmediateCache) << 2 << QStringLiteral("B") << kCachedColour;
+    // A static cache draws its images once, but a half-drawn one is no image: it is built again.
+    QTest::newRow("static, cached image")
+        << int(StaticCache) << 1 << QStringLiteral("CB") << kCachedColour;
+    QTest::newRow("static, bound image")
+        << int(StaticCache) << 2 << QStringLiteral("B") << kCachedColour;
     QTest::newRow("adaptive, direct")
         << int(AdaptiveCache) << 1 << QStringLiteral("H") << kHostColour;
     QTest::newRow("deferred, cached image")

@@ -19,6 +19,10 @@ class QTimer;
 class QWidget;
 QT_END_NAMESPACE
 
+namespace Easel {
+class ImageSlot;
+}
+
 /*!
  * \file cacheddrawer.h
  * \brief Drawing through a cache of device-pixel images: the draw contexts, the caching policies
@@ -219,8 +223,9 @@ enum CacheType : int
  *
  * The drawer has no parent: the host owns it. It lives on the GUI thread. paint() is not
  * re-entrant: a draw function must not call paint() of its own drawer. Exceptions from the draw
- * function pass through paint() unchanged; the context then holds the host's painter again and
- * the next paint works normally.
+ * function pass through paint() unchanged; the context then holds the host's painter again, the
+ * image whose rebuild was interrupted counts as missing (its half-drawn pixels are never shown,
+ * under any policy, StaticCache included), and the next paint builds it again.
  */
 class EASEL_EXPORT CachedDrawer : public QObject
 {
@@ -282,7 +287,7 @@ Q_SIGNALS:
 private:
     class ChangeHistory;
 
-    QImage &findAppropriateImage(QSize size);
+    const QImage &findAppropriateImage(QSize size);
     void paintImage();
     void updateCachedImage();
     void updateBoundImage();
@@ -291,8 +296,8 @@ private:
     CacheType m_cacheType;
     bool m_needsUpdate;
     std::unique_ptr<ChangeHistory> m_history;
-    std::unique_ptr<QImage> m_cachedImage;
-    std::unique_ptr<QImage> m_boundImage;
+    const std::unique_ptr<Easel::ImageSlot> m_cachedImage;
+    const std::unique_ptr<Easel::ImageSlot> m_boundImage;
     QSize m_lastCacheSize;
     QTimer *m_timer;
     DrawContext *m_context;

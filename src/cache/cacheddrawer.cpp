@@ -1,6 +1,7 @@
 #include <easel/cacheddrawer.h>
 
 #include "changehistory_p.h"
+#include "imageslot_p.h"
 
 #include <QImage>
 #include <QTimer>
@@ -32,6 +33,8 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     , m_drawFunction(std::move(drawFunction))
     , m_cacheType(NoCache)
     , m_needsUpdate(true)
+    , m_cachedImage(std::make_unique<Easel::ImageSlot>())
+    , m_boundImage(std::make_unique<Easel::ImageSlot>())
     , m_lastCacheSize()
     , m_timer(new QTimer(this))
     , m_context(nullptr)

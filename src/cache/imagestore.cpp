@@ -3,6 +3,7 @@
 
 #include "common/imagelimits_p.h"
 #include "discardingpaintdevice_p.h"
+#include "imageslot_p.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,28 +19,6 @@ constexpr QPainter::RenderHints cacheRenderHints(0x7);
 #else
 constexpr QPainter::RenderHints cacheRenderHints(0xf);
 #endif
-
-QImage createCacheImage(const QSize &size)
-{
-    // Qt 5 would try to allocate (and we would then clear) many gigabytes for an area at an
-    // extreme zoom; a null image draws nothing instead.
-    if (!Easel::fitsImage(size))
-        return QImage();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    applyCommonDPI(image);
-    return image;
-}
-
-// Keeps the image in the slot when it already has the size, so its memory is reused; clears it.
-QImage &prepareSlot(std::unique_ptr<QImage> &slot, const QSize &size)
-{
-    if (!slot || slot->size() != size) {
-        slot.reset(); // release the old pixels before asking for the new ones
-        slot = std::make_unique<QImage>(createCacheImage(size));
-    }
-    slot->fill(Qt::transparent);
-    return *slot;
-}
 
 /*
  * The painter that the draw function gets while an image is rebuilt. On a null image it paints
@@ -117,7 +96,7 @@ void applyCommonDPI(QImage &image)
 
 void CachedDrawer::updateCachedImage()
 {
-    QImage &image = prepareSlot(m_cachedImage, m_context->cacheSize());
+    QImage &image = m_cachedImage->prepare(m_context->cacheSize());
 
     ImagePainter imagePainter(image);
     QPainter &painter = imagePainter.painter();
@@ -130,11 +109,12 @@ void CachedDrawer::updateCachedImage()
     }
     m_needsUpdate = false;
     imagePainter.end();
+    m_cachedImage->finish(0);
 }
 
 void CachedDrawer::updateBoundImage()
 {
-    QImage &image = prepareSlot(m_boundImage, m_context->boundSize());
+    QImage &image = m_boundImage->prepare(m_context->boundSize());
 
     ImagePainter imagePainter(image);
     QPainter &painter = imagePainter.painter();
@@ -144,13 +124,15 @@ void CachedDrawer::updateBoundImage()
         m_drawFunction(m_context);
     }
     imagePainter.end();
+    m_boundImage->finish(0);
 }
 
 void CachedDrawer::paintImage()
 {
-    if (!m_cachedImage)
+    // A slot that was never built, or whose rebuild was left by an exception, is missing.
+    if (!m_cachedImage->isBuilt())
         updateCachedImage();
-    if (!m_boundImage)
+    if (!m_boundImage->isBuilt())
         updateBoundImage();
 
     QPainter *host = m_context->painter;
@@ -170,16 +152,16 @@ void CachedDrawer::paintImage()
     host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
 }
 
-QImage &CachedDrawer::findAppropriateImage(QSize size)
+const QImage &CachedDrawer::findAppropriateImage(QSize size)
 {
     const QSize cached = m_cachedImage->size();
     const QSize bound = m_boundImage->size();
     if (cached.width() == size.width() && cached.height() == size.height())
-        return *m_cachedImage;
+        return m_cachedImage->image();
     // Ties go to the cached image, which has the finer resolution.
     if (distance(bound.width(), size.width()) < distance(cached.width(), size.width()))
-        return *m_boundImage;
+        return m_boundImage->image();
     if (distance(bound.height(), size.height()) < distance(cached.height(), size.height()))
-        return *m_boundImage;
-    return *m_cachedImage;
+        return m_boundImage->image();
+    return m_cachedImage->image();
 }
