@@ -154,6 +154,8 @@ private Q_SLOTS:
     void deletedFromPaintNeeded();
     void degenerateSizes_data();
     void degenerateSizes();
+    void invalidatedBeyondTheLimit_data();
+    void invalidatedBeyondTheLimit();
     void nullHostPainter();
     void applyCommonDPIKeepsPixels();
 };
@@ -807,6 +809,51 @@ void TestCache::degenerateSizes()
         else
             QCOMPARE(target.pixel(25, 25), centre);
     }
+}
+
+/*
+ * At a zoom where the cached image cannot be made, the bound image is shown stretched. After an
+ * invalidation it must show the new content, not what was drawn before.
+ */
+void TestCache::invalidatedBeyondTheLimit_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<int>("settlingPaints");
+
+    QTest::newRow("immediate") << ImmediateCache << 1;
+    QTest::newRow("adaptive") << AdaptiveCache << 3; // direct, then built, then copied
+}
+
+void TestCache::invalidatedBeyondTheLimit()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(int, settlingPaints);
+
+    QColor colour = Qt::red;
+    CachedDrawer drawer([&colour](DrawContext *context) {
+        context->painter->fillRect(
+            QRectF(0, 0, context->rect.width(), context->rect.height()), colour);
+    });
+    drawer.setCacheType(policy);
+    // 100 x 100 at a zoom of 100 is 10000 x 10000 device pixels, beyond the image limit.
+    const QRectF area(0, 0, 100, 100);
+    const QTransform toDevice = QTransform::fromScale(100, 100);
+    const auto paintOnce = [&] {
+        QImage target = transparentImage(QSize(50, 50));
+        QPainter painter(&target);
+        DrawContext context(&painter, area, toDevice);
+        drawer.paint(&context);
+        painter.end();
+        return target.pixel(25, 25);
+    };
+    for (int i = 0; i < settlingPaints; ++i)
+        paintOnce();
+    QCOMPARE(paintOnce(), QColor(Qt::red).rgb());
+
+    colour = Qt::blue;
+    drawer.invalidate();
+    QCOMPARE(paintOnce(), QColor(Qt::blue).rgb());
+    QCOMPARE(paintOnce(), QColor(Qt::blue).rgb());
 }
 
 void TestCache::nullHostPainter()

@@ -219,7 +219,10 @@ enum CacheType : int
  * An area of zero (or negative) size, or one too large to cache (a side above 32767 pixels, the
  * limit of Qt's raster engine, or an image above 256 MiB), gets an empty image: the draw function
  * is still called, with an active painter that keeps nothing and prints nothing, and nothing is
- * drawn from that image. Nothing is drawn from the cache onto a null or inactive host painter.
+ * drawn from that image. Where the bound image stands in for a cached image that could not be
+ * made, it is rebuilt after invalidate() too, so what is shown always reflects the latest
+ * invalidation (StaticCache excepted, which never redraws). Nothing is drawn from the cache onto a
+ * null or inactive host painter.
  *
  * The drawer has no parent: the host owns it. It lives on the GUI thread. paint() is not
  * re-entrant: a draw function must not call paint() of its own drawer. Exceptions from the draw
@@ -291,10 +294,14 @@ private:
     void paintImage();
     void updateCachedImage();
     void updateBoundImage();
+    void markStale();
 
     DrawFunction m_drawFunction;
     CacheType m_cacheType;
     bool m_needsUpdate;
+    // Counts the stale marks; each image records the count it was drawn at, so an image drawn
+    // before the latest mark is never shown in place of a rebuilt one.
+    quint64 m_generation;
     std::unique_ptr<ChangeHistory> m_history;
     const std::unique_ptr<Easel::ImageSlot> m_cachedImage;
     const std::unique_ptr<Easel::ImageSlot> m_boundImage;

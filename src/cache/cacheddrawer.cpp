@@ -33,6 +33,7 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     , m_drawFunction(std::move(drawFunction))
     , m_cacheType(NoCache)
     , m_needsUpdate(true)
+    , m_generation(1)
     , m_cachedImage(std::make_unique<Easel::ImageSlot>())
     , m_boundImage(std::make_unique<Easel::ImageSlot>())
     , m_lastCacheSize()
@@ -42,7 +43,7 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     m_timer->setSingleShot(true);
     m_timer->setInterval(200);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        m_needsUpdate = true;
+        markStale();
         Q_EMIT paintNeeded();
     });
 }
@@ -104,7 +105,7 @@ void CachedDrawer::paint(DrawContext *context)
 void CachedDrawer::setCacheType(CacheType type)
 {
     m_cacheType = type;
-    m_needsUpdate = true;
+    markStale();
     if (type != DeferredCache)
         m_timer->stop();
     if (type == AdaptiveCache)
@@ -118,7 +119,13 @@ CacheType CachedDrawer::cacheType() const
 
 void CachedDrawer::invalidate()
 {
+    markStale();
+}
+
+void CachedDrawer::markStale()
+{
     m_needsUpdate = true;
+    ++m_generation;
 }
 
 bool CachedDrawer::isValid() const

@@ -109,7 +109,7 @@ void CachedDrawer::updateCachedImage()
     }
     m_needsUpdate = false;
     imagePainter.end();
-    m_cachedImage->finish(0);
+    m_cachedImage->finish(m_generation);
 }
 
 void CachedDrawer::updateBoundImage()
@@ -124,7 +124,7 @@ void CachedDrawer::updateBoundImage()
         m_drawFunction(m_context);
     }
     imagePainter.end();
-    m_boundImage->finish(0);
+    m_boundImage->finish(m_generation);
 }
 
 void CachedDrawer::paintImage()
@@ -141,9 +141,17 @@ void CachedDrawer::paintImage()
         return;
 
     const QSize size = m_context->cacheSize();
-    const QImage &image = findAppropriateImage(size);
-    if (image.isNull() || size.width() <= 0 || size.height() <= 0)
+    if (size.width() <= 0 || size.height() <= 0)
         return; // nothing would be visible
+    // The bound image stands in where the cached one could not be made (an extreme zoom), and
+    // only ImmediateCache and AdaptiveCache keep it across an invalidation: what is shown must
+    // show the content as it is now. A static cache keeps its first drawing by design.
+    if (m_cacheType != StaticCache && m_boundImage->generation() != m_generation
+        && &findAppropriateImage(size) == &m_boundImage->image())
+        updateBoundImage();
+    const QImage &image = findAppropriateImage(size);
+    if (image.isNull())
+        return;
 
     const TransformRestorer restorer(*host);
     const QSizeF scale = ExtractScale(m_context->transform);
