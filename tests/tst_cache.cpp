@@ -152,6 +152,8 @@ private Q_SLOTS:
     void emptyDrawFunction_data();
     void emptyDrawFunction();
     void deletedFromPaintNeeded();
+    void reentrantPaint_data();
+    void reentrantPaint();
     void degenerateSizes_data();
     void degenerateSizes();
     void invalidatedBeyondTheLimit_data();
@@ -735,6 +737,65 @@ void TestCache::deletedFromPaintNeeded()
     QImage target = transparentImage(QSize(100, 100));
     paintOnto(*drawer, probe, target, QRectF(0, 0, 20, 20), QTransform());
     QVERIFY(destroyed.wait(2000));
+}
+
+/*
+ * A draw function that paints its own drawer again, at the same size or another: the inner paint
+ * does nothing, and the outer one completes as usual.
+ */
+void TestCache::reentrantPaint_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<qreal>("innerScale");
+    QTest::addColumn<QRgb>("shown");
+
+    for (qreal scale : {2.0, 3.0}) {
+        const char *size = scale == 2.0 ? ", same size" : ", another size";
+        const auto name = [size](const char *policy) { return QByteArray(policy).append(size); };
+        QTest::newRow(name("no cache").constData()) << NoCache << scale << kHostColour;
+        QTest::newRow(name("immediate").constData()) << ImmediateCache << scale << kCachedColour;
+        QTest::newRow(name("static").constData()) << StaticCache << scale << kCachedColour;
+        QTest::newRow(name("adaptive").constData()) << AdaptiveCache << scale << kHostColour;
+        QTest::newRow(name("deferred").constData()) << DeferredCache << scale << kCachedColour;
+    }
+}
+
+void TestCache::reentrantPaint()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(qreal, innerScale);
+    QFETCH(QRgb, shown);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QImage inner = transparentImage(QSize(300, 150));
+    int innerPaints = 0;
+    probe.extra = [&](DrawContext *, QChar) {
+        if (innerPaints++ > 0)
+            return; // the drawer as it was would recurse for good
+        QPainter innerPainter(&inner);
+        const QRectF area(0, 0, 100, 50);
+        const QTransform toDevice = QTransform::fromScale(innerScale, innerScale);
+        DrawContext context(&innerPainter, area, toDevice);
+        drawer.paint(&context);
+        QCOMPARE(context.painter, &innerPainter);
+    };
+
+    QImage target = transparentImage(QSize(200, 100));
+    QPainter painter(&target);
+    probe.host = &painter;
+    painter.scale(2, 2);
+    const QRectF area(0, 0, 100, 50);
+    const QTransform toDevice = painter.deviceTransform();
+    DrawContext context(&painter, area, toDevice);
+    drawer.paint(&context);
+    QCOMPARE(context.painter, &painter);
+    QCOMPARE(painter.transform(), QTransform::fromScale(2, 2));
+    painter.end();
+    QCOMPARE(target.pixel(100, 50), shown);
+    QCOMPARE(inner, transparentImage(QSize(300, 150))); // the inner paint drew nothing
+    QCOMPARE(innerPaints, policy == NoCache || policy == AdaptiveCache ? 1 : 2);
 }
 
 /*

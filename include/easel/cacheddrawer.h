@@ -224,8 +224,10 @@ enum CacheType : int
  * invalidation (StaticCache excepted, which never redraws). Nothing is drawn from the cache onto a
  * null or inactive host painter.
  *
- * The drawer has no parent: the host owns it. It lives on the GUI thread. paint() is not
- * re-entrant: a draw function must not call paint() of its own drawer. Exceptions from the draw
+ * The drawer has no parent: the host owns it. It lives on the GUI thread. A paint() that the
+ * draw function makes on its own drawer (directly or through anything it calls) returns at once
+ * and draws nothing, records no size and changes no state; the paint in progress draws the area.
+ * Exceptions from the draw
  * function pass through paint() unchanged; the context then holds the host's painter again, the
  * image whose rebuild was interrupted counts as missing (its half-drawn pixels are never shown,
  * under any policy, StaticCache included), and the next paint builds it again.
@@ -246,7 +248,8 @@ public:
     /*!
      * \brief Draws the area of \a context according to the policy.
      *
-     * \a context must not be null and is used only during the call. The draw function runs at
+     * \a context must not be null and is used only during the call. Called again from the
+     * draw function while this paint runs, it does nothing. The draw function runs at
      * most twice: once onto the host's painter (NoCache, or AdaptiveCache while everything
      * changes), or once for each image that is rebuilt. An unknown policy value draws nothing.
      */

@@ -54,6 +54,11 @@ CachedDrawer::~CachedDrawer() = default;
 
 void CachedDrawer::paint(DrawContext *context)
 {
+    // A draw function that paints its own drawer again: the images and the context belong to
+    // the paint in progress, and drawing directly would call the draw function again, so the
+    // inner call does nothing. The outer paint draws the area.
+    if (m_context)
+        return;
     const ContextScope scope(m_context, context);
 
     const QSize size = context->cacheSize();
