@@ -137,6 +137,8 @@ private Q_SLOTS:
     void policies();
     void deferredTimer();
     void leavingDeferredCancelsTimer();
+    void markedStaleDuringDraw_data();
+    void markedStaleDuringDraw();
 
     void imageProperties();
     void nearestImage_data();
@@ -395,6 +397,77 @@ void TestCache::leavingDeferredCancelsTimer()
     QVERIFY(!timer->isActive());
     QVERIFY(!spy.wait(400));
     QCOMPARE(spy.count(), 0);
+}
+
+/*
+ * The draw function marks the drawer stale while it runs (it invalidates, sets a policy, or the
+ * deferral timer expires in an event loop it spins): the mark outlives the paint, and the next
+ * paint rebuilds.
+ */
+void TestCache::markedStaleDuringDraw_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<int>("paintWithMark"); // the paint, from 0, whose first draw marks
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("nextCalls");
+
+    QTest::newRow("immediate, invalidate") << ImmediateCache << 0 << "invalidate"
+                                           << "C";
+    QTest::newRow("immediate, set policy") << ImmediateCache << 0 << "set policy"
+                                           << "C";
+    QTest::newRow("adaptive rebuilding, invalidate") << AdaptiveCache << 1 << "invalidate"
+                                                     << "C";
+    QTest::newRow("adaptive rebuilding, set policy") << AdaptiveCache << 1 << "set policy"
+                                                     << "H";
+    // Marked during a direct paint, the next paint counts as a change and draws directly again.
+    QTest::newRow("adaptive direct, invalidate") << AdaptiveCache << 0 << "invalidate"
+                                                 << "H";
+    QTest::newRow("deferred, invalidate") << DeferredCache << 0 << "invalidate"
+                                          << "CB";
+    QTest::newRow("deferred, set policy") << DeferredCache << 0 << "set policy"
+                                          << "CB";
+    QTest::newRow("deferred, timer expires") << DeferredCache << 0 << "timer"
+                                             << "CB";
+}
+
+void TestCache::markedStaleDuringDraw()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(int, paintWithMark);
+    QFETCH(QString, mark);
+    QFETCH(QString, nextCalls);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QTimer *timer = drawer.findChild<QTimer *>();
+    bool armed = false;
+    probe.extra = [&](DrawContext *, QChar) {
+        if (!armed)
+            return;
+        armed = false;
+        if (mark == QLatin1String("invalidate")) {
+            drawer.invalidate();
+        } else if (mark == QLatin1String("set policy")) {
+            drawer.setCacheType(policy);
+        } else {
+            QVERIFY(timer->isActive());
+            timer->start(0);
+            QTRY_VERIFY(!timer->isActive());
+            timer->setInterval(200);
+        }
+    };
+
+    QImage target = transparentImage(QSize(300, 150));
+    for (int i = 0; i <= paintWithMark; ++i) {
+        armed = i == paintWithMark;
+        paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    }
+    QVERIFY(!armed);
+    QVERIFY(drawer.isValid());
+    probe.calls.clear();
+    paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, nextCalls);
 }
 
 void TestCache::imageProperties()

@@ -279,7 +279,9 @@ public:
      * Despite its name this is not "the cache is valid"; existing callers rely on this meaning,
      * so it is kept. True after construction, invalidate(), setCacheType() and the expiry of the
      * DeferredCache timer, until a paint rebuilds the cached image or an AdaptiveCache paint
-     * ends; false otherwise.
+     * ends; false otherwise. The mark is cleared before the draw function runs, so one set while
+     * it runs (by the draw function itself, or by the timer expiring in an event loop it spins)
+     * stays set, and the next paint rebuilds.
      */
     bool isValid() const;
 

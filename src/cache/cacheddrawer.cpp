@@ -2,6 +2,7 @@
 
 #include "changehistory_p.h"
 #include "imageslot_p.h"
+#include "stalemark_p.h"
 
 #include <QImage>
 #include <QTimer>
@@ -80,6 +81,7 @@ void CachedDrawer::paint(DrawContext *context)
     case AdaptiveCache: {
         const bool previousChanged = m_history->newest();
         const bool changed = m_needsUpdate || sizeChanged;
+        const Easel::StaleMarkClearing clearing(m_needsUpdate);
         m_history->push(changed);
         if (m_history->anyUnchanged()) {
             // After a direct paint the image missed what was drawn, so rebuild it even now.
@@ -90,7 +92,6 @@ void CachedDrawer::paint(DrawContext *context)
             // Everything keeps changing: an image would be rebuilt and used only once.
             m_drawFunction(context);
         }
-        m_needsUpdate = false;
         break;
     }
     case DeferredCache:

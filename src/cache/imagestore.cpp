@@ -4,6 +4,7 @@
 #include "common/imagelimits_p.h"
 #include "discardingpaintdevice_p.h"
 #include "imageslot_p.h"
+#include "stalemark_p.h"
 
 #include <QImage>
 #include <QPainter>
@@ -96,6 +97,9 @@ void applyCommonDPI(QImage &image)
 
 void CachedDrawer::updateCachedImage()
 {
+    // Taken before the draw function runs: a mark set while it runs makes this image outdated.
+    const quint64 generation = m_generation;
+    const Easel::StaleMarkClearing clearing(m_needsUpdate);
     QImage &image = m_cachedImage->prepare(m_context->cacheSize());
 
     ImagePainter imagePainter(image);
@@ -107,13 +111,13 @@ void CachedDrawer::updateCachedImage()
         const PainterSwap swap(*m_context, &painter);
         m_drawFunction(m_context);
     }
-    m_needsUpdate = false;
     imagePainter.end();
-    m_cachedImage->finish(m_generation);
+    m_cachedImage->finish(generation);
 }
 
 void CachedDrawer::updateBoundImage()
 {
+    const quint64 generation = m_generation;
     QImage &image = m_boundImage->prepare(m_context->boundSize());
 
     ImagePainter imagePainter(image);
@@ -124,7 +128,7 @@ void CachedDrawer::updateBoundImage()
         m_drawFunction(m_context);
     }
     imagePainter.end();
-    m_boundImage->finish(m_generation);
+    m_boundImage->finish(generation);
 }
 
 void CachedDrawer::paintImage()
