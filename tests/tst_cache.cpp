@@ -148,6 +148,7 @@ private Q_SLOTS:
     void imagesAreClippedToArea();
     void rebuildReusesAndClearsImage();
     void hostTransformRestored();
+    void hostWorldMatrixDisabled();
 
     void exceptionDuringPaint_data();
     void exceptionDuringPaint();
@@ -692,6 +693,36 @@ void TestCache::hostTransformRestored()
             drawer.paint(&context);
             QCOMPARE(painter.transform(), before);
         }
+    }
+}
+
+// A host that switched its world matrix off draws in device coordinates: the cache is copied
+// there one to one, and the painter comes back with its world matrix off and its transform kept.
+void TestCache::hostWorldMatrixDisabled()
+{
+    for (CacheType policy : {ImmediateCache, StaticCache, AdaptiveCache, DeferredCache}) {
+        Probe probe;
+        CachedDrawer drawer(probe.function());
+        drawer.setCacheType(policy);
+        QImage target = transparentImage(QSize(400, 200));
+        QPainter painter(&target);
+        probe.host = &painter;
+        painter.setTransform(QTransform::fromScale(3, 3));
+        painter.setWorldMatrixEnabled(false);
+        const QTransform toDevice = painter.deviceTransform();
+        QCOMPARE(toDevice, QTransform());
+        for (int i = 0; i < 3; ++i) {
+            const QRectF area(0, 0, 100, 50);
+            DrawContext context(&painter, area, toDevice);
+            drawer.paint(&context);
+            QVERIFY(!painter.worldMatrixEnabled());
+            QCOMPARE(painter.transform(), QTransform::fromScale(3, 3));
+        }
+        painter.end();
+        // One device pixel per unit: the probe tells the cached image by its unscaled painter.
+        QCOMPARE(target.pixel(99, 49), kBoundColour);
+        QCOMPARE(target.pixel(100, 25), 0u);
+        QCOMPARE(target.pixel(50, 50), 0u);
     }
 }
 

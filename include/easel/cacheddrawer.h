@@ -214,7 +214,9 @@ enum CacheType : int
  * (antialiasing, text antialiasing and smooth pixmap transforms on). A paint copies the stored
  * image whose size is nearest the current device size, with the scale taken out of the host
  * painter's transform, so an image of the current size lands one pixel on one device pixel; the
- * host painter's transform is restored afterwards, also when something throws.
+ * host painter's transform (and whether its world matrix is on) is restored afterwards, also when
+ * something throws. A host painter whose world matrix is off gets the image in its device
+ * coordinates, as its own drawing would be.
  *
  * An area of zero (or negative) size, or one too large to cache (a side above 32767 pixels, the
  * limit of Qt's raster engine, or an image above 256 MiB), gets an empty image: the draw function

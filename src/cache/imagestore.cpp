@@ -66,17 +66,33 @@ private:
     Q_DISABLE_COPY(PainterSwap)
 };
 
-// Restores a painter's transform however the scope is left.
+/*
+ * Restores a painter's transform, and whether its world matrix is on, however the scope is left.
+ * QPainter::setTransform() switches the world matrix on, so a host that had it off would
+ * otherwise get it back on.
+ */
 class TransformRestorer
 {
 public:
-    explicit TransformRestorer(QPainter &painter) : m_painter(painter), m_saved(painter.transform())
+    explicit TransformRestorer(QPainter &painter)
+        : m_painter(painter)
+        , m_saved(painter.transform())
+        , m_worldMatrixEnabled(painter.worldMatrixEnabled())
     { }
-    ~TransformRestorer() { m_painter.setTransform(m_saved, false); }
+    ~TransformRestorer()
+    {
+        m_painter.setTransform(m_saved, false);
+        if (!m_worldMatrixEnabled)
+            m_painter.setWorldMatrixEnabled(false);
+    }
+
+    // The world transform in effect: none while the world matrix is off.
+    QTransform effective() const { return m_worldMatrixEnabled ? m_saved : QTransform(); }
 
 private:
     QPainter &m_painter;
     const QTransform m_saved;
+    const bool m_worldMatrixEnabled;
 
     Q_DISABLE_COPY(TransformRestorer)
 };
@@ -160,7 +176,9 @@ void CachedDrawer::paintImage()
     const TransformRestorer restorer(*host);
     const QSizeF scale = ExtractScale(m_context->transform);
     // Take the device scale out first, so that one unit is one cache pixel from here on.
-    host->setTransform(QTransform::fromScale(scale.width(), scale.height()).inverted(), true);
+    host->setTransform(
+        QTransform::fromScale(scale.width(), scale.height()).inverted() * restorer.effective(),
+        false);
     host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
 }
 
