@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -120,6 +121,20 @@ struct DrawFailure : std::runtime_error
 } // namespace
 
 Q_DECLARE_METATYPE(CacheType)
+
+// Every context refers to its rectangle and transform, so none may be built from a temporary of
+// either, while variables (const or not) are fine. tests/compile/ checks the same for the
+// one-liner a QGraphicsItem::paint would write.
+template<typename Context, typename... Extra> constexpr bool acceptsOnlyVariables()
+{
+    using Painter = QPainter *;
+    return std::
+               is_constructible_v<Context, Painter, const QRectF &, const QTransform &,
+                   Extra...> && std::is_constructible_v<Context, Painter, QRectF &, QTransform &, Extra...> && !std::is_constructible_v<Context, Painter, QRectF, const QTransform &, Extra...> && !std::is_constructible_v<Context, Painter, const QRectF &, QTransform, Extra...> && !std::is_constructible_v<Context, Painter, QRectF, QTransform, Extra...> && !std::is_constructible_v<Context, Painter, QRect, const QTransform &, Extra...>;
+}
+static_assert(acceptsOnlyVariables<DrawContext>());
+static_assert(acceptsOnlyVariables<DrawContextSVG, int>());
+static_assert(acceptsOnlyVariables<DrawContextText, const QStyleOptionGraphicsItem *, QWidget *>());
 
 class TestCache : public QObject
 {

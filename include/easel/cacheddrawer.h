@@ -71,7 +71,8 @@ class ImageSlot;
  *
  * A plain record, built on the stack for one paint. It owns nothing: the painter, the rectangle
  * and the transform belong to the caller, and the rectangle and transform are referred to, not
- * copied, so a context built on temporaries is valid only within the expression that builds it.
+ * copied. A context cannot be built from a temporary rectangle or transform (those constructors
+ * are deleted), since it would refer to them after they are gone.
  * Nothing is validated; a null painter, an empty or negative rectangle and a degenerate transform
  * are accepted and give the sizes described below.
  */
@@ -81,6 +82,14 @@ struct EASEL_EXPORT DrawContext
      * \brief Stores \a painter and references to \a rect and \a transform; nothing else.
      */
     DrawContext(QPainter *painter, const QRectF &rect, const QTransform &transform);
+    /*!
+     * \brief A context would refer to a temporary that is gone by the time it is used, as in
+     * <tt>DrawContext(painter, item.boundingRect(), painter->deviceTransform())</tt>: keep the
+     * rectangle and the transform in variables instead.
+     */
+    DrawContext(QPainter *, const QRectF &&, const QTransform &) = delete;
+    DrawContext(QPainter *, const QRectF &, const QTransform &&) = delete;
+    DrawContext(QPainter *, const QRectF &&, const QTransform &&) = delete;
 
     /*!
      * \brief Returns the logical size of the area: the rectangle's width and height, each
@@ -133,6 +142,10 @@ struct EASEL_EXPORT DrawContextSVG : DrawContext
     /*! \brief Stores the three context arguments and \a userValue. */
     DrawContextSVG(
         QPainter *painter, const QRectF &rect, const QTransform &transform, int userValue);
+    /*! \brief Not from temporaries, which the context would outlive. */
+    DrawContextSVG(QPainter *, const QRectF &&, const QTransform &, int) = delete;
+    DrawContextSVG(QPainter *, const QRectF &, const QTransform &&, int) = delete;
+    DrawContextSVG(QPainter *, const QRectF &&, const QTransform &&, int) = delete;
 
     int userValue;
 };
@@ -148,6 +161,16 @@ struct EASEL_EXPORT DrawContextText : DrawContext
     /*! \brief Stores the three context arguments, \a option and \a widget. */
     DrawContextText(QPainter *painter, const QRectF &rect, const QTransform &transform,
         const QStyleOptionGraphicsItem *option, QWidget *widget);
+    /*! \brief Not from temporaries, which the context would outlive. */
+    DrawContextText(QPainter *, const QRectF &&, const QTransform &,
+        const QStyleOptionGraphicsItem *, QWidget *)
+        = delete;
+    DrawContextText(QPainter *, const QRectF &, const QTransform &&,
+        const QStyleOptionGraphicsItem *, QWidget *)
+        = delete;
+    DrawContextText(QPainter *, const QRectF &&, const QTransform &&,
+        const QStyleOptionGraphicsItem *, QWidget *)
+        = delete;
 
     const QStyleOptionGraphicsItem *option;
     QWidget *widget;
