@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -138,8 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (input.flag()) {
                 drawer = std::make_unique<CachedDrawer>(scenario.function());
             } else {
-                drawer.release()->deleteLater();
-                QCoreApplication::processEvents();
+                // No event loop runs here, so deferred deletions are delivered by hand; a
+                // drawer left pending would outlive this run and the scenario it draws with.
+                const QPointer<CachedDrawer> doomed = drawer.release();
+                doomed->deleteLater();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                check(doomed.isNull());
                 drawer = std::make_unique<CachedDrawer>(scenario.function());
             }
             break;
