@@ -5,9 +5,13 @@
 
 #include "common/imagelimits_p.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionGraphicsItem>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,6 +21,7 @@
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -155,6 +160,12 @@ private Q_SLOTS:
     void policies();
     void deferredTimer();
     void leavingDeferredCancelsTimer();
+    void severalViews_data();
+    void severalViews();
+    void manyViews();
+    void releaseImages();
+    void imageBudget();
+    void paintItem();
     void markedStaleDuringDraw_data();
     void markedStaleDuringDraw();
 
@@ -416,6 +427,246 @@ void TestCache::leavingDeferredCancelsTimer()
     QVERIFY(!timer->isActive());
     QVERIFY(!spy.wait(400));
     QCOMPARE(spy.count(), 0);
+}
+
+/*
+ * One drawer shown in two views at different zooms (a main view and an overview): once each
+ * view has its image, repainting both calls nothing, each shows its own image one to one, an
+ * invalidation rebuilds each once, and DeferredCache falls idle: no timer, no signal.
+ */
+void TestCache::severalViews_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<int>("settlingRounds"); // rounds of painting both views before they hit
+
+    QTest::newRow("immediate") << ImmediateCache << 1;
+    QTest::newRow("adaptive") << AdaptiveCache << 3;
+    QTest::newRow("deferred") << DeferredCache << 1;
+}
+
+void TestCache::severalViews()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(int, settlingRounds);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QSignalSpy requests(&drawer, &CachedDrawer::paintNeeded);
+    QTimer *timer = drawer.findChild<QTimer *>();
+    QImage main = transparentImage(QSize(300, 150));
+    QImage overview = transparentImage(QSize(300, 150));
+    const QRectF area(0, 0, 100, 50);
+    const auto paintBoth = [&] {
+        probe.calls.clear();
+        paintOnto(drawer, probe, main, area, QTransform::fromScale(2, 2));
+        paintOnto(drawer, probe, overview, area, QTransform::fromScale(3, 3));
+        return probe.calls;
+    };
+    for (int i = 0; i < settlingRounds; ++i)
+        paintBoth();
+    if (policy == DeferredCache) {
+        QVERIFY(requests.wait(2000));
+        QCOMPARE(paintBoth(), QStringLiteral("CBC")); // each view rebuilds once
+    }
+    QCOMPARE(paintBoth(), QString());
+    QCOMPARE(paintBoth(), QString());
+    QVERIFY(!timer->isActive());
+
+    // Each view got its own image at its own size, copied one to one.
+    main.fill(Qt::transparent);
+    overview.fill(Qt::transparent);
+    {
+        QPainter painter(&main);
+        painter.scale(2, 2);
+        const QTransform toDevice = painter.deviceTransform();
+        DrawContext context(&painter, area, toDevice);
+        drawer.paint(&context);
+    }
+    {
+        QPainter painter(&overview);
+        painter.scale(3, 3);
+        const QTransform toDevice = painter.deviceTransform();
+        DrawContext context(&painter, area, toDevice);
+        drawer.paint(&context);
+    }
+    QCOMPARE(main.pixel(199, 99), kCachedColour);
+    QCOMPARE(main.pixel(200, 50), 0u);
+    QCOMPARE(overview.pixel(299, 149), kCachedColour);
+
+    drawer.invalidate();
+    const QString rebuilt = paintBoth();
+    QCOMPARE(rebuilt, policy == DeferredCache ? QStringLiteral("CBC") : QStringLiteral("CC"));
+    if (policy == DeferredCache) {
+        // Idle: nothing changed size, so no countdown and no request follow.
+        QVERIFY(!timer->isActive());
+        const int before = requests.count();
+        QTest::qWait(300);
+        QCOMPARE(requests.count(), before);
+    }
+    QCOMPARE(paintBoth(), QString());
+}
+
+// More views than the drawer keeps images for: each paint still shows the right content, and
+// the drawer keeps no more than its bound of images (checked through the rebuilds it makes).
+void TestCache::manyViews()
+{
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(ImmediateCache);
+    std::vector<QImage> views;
+    for (int i = 0; i < 6; ++i)
+        views.push_back(transparentImage(QSize(400, 200)));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            probe.calls.clear();
+            const qreal scale = 1.5 + 0.25 * i;
+            paintOnto(drawer, probe, views[i], QRectF(0, 0, 100, 50),
+                QTransform::fromScale(scale, scale));
+            // Six sizes in turn with room for four: every paint rebuilds, none shows another's.
+            QCOMPARE(
+                probe.calls, round == 0 && i == 0 ? QStringLiteral("CB") : QStringLiteral("C"));
+        }
+    }
+}
+
+void TestCache::releaseImages()
+{
+    for (CacheType policy : {ImmediateCache, StaticCache, DeferredCache}) {
+        Probe probe;
+        CachedDrawer drawer(probe.function());
+        drawer.setCacheType(policy);
+        QImage target = transparentImage(QSize(300, 150));
+        paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+        probe.calls.clear();
+        paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+        QCOMPARE(probe.calls, QString());
+
+        drawer.releaseImages();
+        QCOMPARE(drawer.cacheType(), policy);
+        target.fill(Qt::transparent);
+        paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+        QCOMPARE(probe.calls, QStringLiteral("CB")); // as a new drawer's first paint
+        QCOMPARE(target.pixel(50, 25), kCachedColour);
+    }
+}
+
+void TestCache::imageBudget()
+{
+    QCOMPARE(CachedDrawer::imageBudget(), qint64(0)); // none by default
+    // A drawer at 100 x 50 scaled by 2 holds 200 x 100 + 100 x 50 pixels of 4 bytes.
+    const qint64 oneDrawer = (200 * 100 + 100 * 50) * 4;
+    Probe first, second, third;
+    CachedDrawer a(first.function()), b(second.function()), c(third.function());
+    for (CachedDrawer *drawer : {&a, &b, &c})
+        drawer->setCacheType(ImmediateCache);
+    QImage target = transparentImage(QSize(300, 150));
+    const QRectF area(0, 0, 100, 50);
+    const QTransform toDevice = QTransform::fromScale(2, 2);
+    const auto paintAll = [&] {
+        first.calls.clear();
+        second.calls.clear();
+        third.calls.clear();
+        paintOnto(a, first, target, area, toDevice);
+        paintOnto(b, second, target, area, toDevice);
+        paintOnto(c, third, target, area, toDevice);
+        return QStringList {first.calls, second.calls, third.calls};
+    };
+
+    QCOMPARE(paintAll(), parts("CB|CB|CB"));
+    CachedDrawer::setImageBudget(2 * oneDrawer);
+    QCOMPARE(CachedDrawer::imageBudget(), 2 * oneDrawer);
+    // Over budget at once: the least recently painted drawer, a, gave its images back.
+    QCOMPARE(paintAll(), parts("CB|CB|CB"));
+    paintOnto(c, third, target, area, toDevice);
+    third.calls.clear();
+    paintOnto(c, third, target, area, toDevice);
+    QCOMPARE(third.calls, QString());
+
+    // Each paint above pushed out the one painted longest ago: a, then b, then c, then a.
+    CachedDrawer::setImageBudget(0);
+    QCOMPARE(CachedDrawer::imageBudget(), qint64(0));
+    QCOMPARE(paintAll(), parts("CB||"));
+    QCOMPARE(paintAll(), parts("||"));
+
+    // A single drawer larger than the budget keeps working from its images.
+    CachedDrawer::setImageBudget(1);
+    paintOnto(a, first, target, area, toDevice);
+    first.calls.clear();
+    paintOnto(a, first, target, area, toDevice);
+    QCOMPARE(first.calls, QString());
+    CachedDrawer::setImageBudget(-5);
+    QCOMPARE(CachedDrawer::imageBudget(), qint64(0));
+}
+
+namespace {
+
+// An item ported to a drawer as the header shows: one member, one line in paint().
+class DrawerItem : public QGraphicsItem
+{
+public:
+    DrawerItem()
+        : m_drawer([this](DrawContext *context) {
+            auto *text = static_cast<DrawContextText *>(context);
+            states << (text->option ? int(text->option->state) : -1);
+            const bool selected = text->option && (text->option->state & QStyle::State_Selected);
+            context->painter->fillRect(QRectF(0, 0, context->rect.width(), context->rect.height()),
+                selected ? Qt::blue : Qt::red);
+        })
+    {
+        m_drawer.setCacheType(ImmediateCache);
+        setFlag(ItemIsSelectable);
+    }
+    QRectF boundingRect() const override { return QRectF(-20, -10, 40, 20); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        transformBefore = painter->transform();
+        m_drawer.paintItem(painter, boundingRect(), option, widget);
+        transformAfter = painter->transform();
+    }
+
+    QList<int> states;
+    QTransform transformBefore, transformAfter;
+
+private:
+    CachedDrawer m_drawer;
+};
+
+} // namespace
+
+void TestCache::paintItem()
+{
+    QGraphicsScene scene(QRectF(0, 0, 100, 100));
+    auto *item = new DrawerItem;
+    scene.addItem(item);
+    item->setPos(50, 50);
+    const auto render = [&scene] {
+        QImage image = transparentImage(QSize(200, 200));
+        QPainter painter(&image);
+        painter.scale(2, 2); // device pixel ratio 2, say
+        scene.render(&painter, QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 100));
+        return image;
+    };
+
+    QImage shown = render();
+    QCOMPARE(item->states.size(), 2); // the cached image and the bound image
+    QCOMPARE(item->transformAfter, item->transformBefore);
+    // The area starts at the bounding rectangle's corner: (30, 40) to (70, 60), doubled.
+    QCOMPARE(shown.pixel(61, 81), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(138, 118), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(59, 81), 0u);
+    QCOMPARE(shown.pixel(141, 100), 0u);
+
+    render();
+    QCOMPARE(item->states.size(), 2); // unchanged: copied
+
+    item->setSelected(true);
+    shown = render();
+    QCOMPARE(item->states.size(), 3); // the selection is drawn, so the image is rebuilt
+    QVERIFY(item->states.last() & QStyle::State_Selected);
+    QCOMPARE(shown.pixel(100, 100), qRgb(0, 0, 255));
+    render();
+    QCOMPARE(item->states.size(), 3);
 }
 
 /*

@@ -23,8 +23,9 @@ class QWidget;
 QT_END_NAMESPACE
 
 namespace Easel {
-class ImageSlot;
-}
+class ChangeHistory;
+class DrawerImages;
+} // namespace Easel
 
 /*!
  * \file cacheddrawer.h
@@ -232,10 +233,23 @@ enum CacheType : int
 /*!
  * \brief Runs a draw function directly or from cached images, by policy.
  *
- * The drawer owns a copy of the draw function and at most two images, both
+ * The drawer owns a copy of the draw function and its images, all
  * QImage::Format_ARGB32_Premultiplied at 96 dots per inch: the cached image, at the area's size
  * in device pixels (DrawContext::cacheSize()), and the bound image, at its logical size
- * (DrawContext::boundSize()). Each costs 4 bytes a pixel; nothing else grows. An image is built
+ * (DrawContext::boundSize()). Each costs 4 bytes a pixel; nothing else grows.
+ *
+ * \section views Several views
+ *
+ * Each paint device that the drawer is painted on (a view's viewport, a widget) counts as a view
+ * and is compared with its own previous paint. A drawer shown in several views at different
+ * zooms keeps one cached image per size in use, for up to four views, so each view copies its
+ * own image instead of rebuilding at every paint; under DeferredCache only a view whose size
+ * changes starts the countdown, so once no view changes the drawer is idle (no timer, no
+ * paintNeeded(), no draw call). Painted on one device, a drawer keeps exactly one cached image
+ * and one bound image, and behaves as described for each policy. A device not seen before
+ * continues from the view painted last, so a host that paints onto a fresh image each time is
+ * still one view. Images are released with the drawer, by releaseImages(), or under a
+ * process-wide budget (setImageBudget()). An image is built
  * transparent, then the draw function draws into it with a painter scaled to the image
  * (antialiasing, text antialiasing and smooth pixmap transforms on). A paint copies the stored
  * image whose size is nearest the current device size, with the scale taken out of the host
@@ -284,6 +298,55 @@ public:
     void paint(DrawContext *context);
 
     /*!
+     * \brief Paints the drawer as a QGraphicsItem::paint() would, in one call.
+     *
+     * Call it from the item's paint() with its own arguments and the area to draw, usually
+     * boundingRect(). It builds a DrawContextText from copies of the area's size and of the
+     * painter's device transform (so nothing can dangle), with the painter moved to the area's
+     * top-left corner (the draw function draws from (0, 0) to the area's size), and paints it.
+     * When the parts of the style option's state that an item draws (QStyle::State_Selected,
+     * State_MouseOver, State_Sunken and State_Enabled) differ from those of the previous call,
+     * the drawer is invalidated first, so a selection or hover change is redrawn. The painter's
+     * transform is as it was afterwards. A null painter draws nothing; a null option counts as
+     * an empty state.
+     *
+     * \code
+     * void Item::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+     * {
+     *     m_drawer.paintItem(painter, boundingRect(), option, widget);
+     * }
+     * \endcode
+     */
+    void paintItem(QPainter *painter, const QRectF &area, const QStyleOptionGraphicsItem *option,
+        QWidget *widget);
+
+    /*!
+     * \brief Gives every image of the drawer back.
+     *
+     * The next paint under a caching policy rebuilds its images as a new drawer's first paint
+     * would; the policy, the stale mark and the AdaptiveCache record are kept. Call it for
+     * drawers whose content is out of view for a while (items scrolled far away, a closed tab),
+     * or after a zoom that left large images behind. Called while the drawer paints (from its
+     * draw function) it does nothing.
+     */
+    void releaseImages();
+
+    /*!
+     * \brief Sets a budget, in bytes, for the images of all drawers of the process; 0 (the
+     * default) or less sets none.
+     *
+     * With a budget, whenever a paint leaves the drawers' images above it, the images of the
+     * drawers painted least recently are released (as by releaseImages()) until the total is
+     * within it again; a drawer that is painting keeps its images, so a single drawer larger
+     * than the budget still works. Use it in applications with thousands of drawers that a user
+     * pans and zooms over, where each drawer keeping its images for good would add up; without
+     * one, images live as long as their drawer. The drawers share it on the GUI thread.
+     */
+    static void setImageBudget(qint64 bytes);
+    /*! \brief Returns the process-wide image budget in bytes; 0 means none. */
+    static qint64 imageBudget();
+
+    /*!
      * \brief Changes the policy to \a type and marks the drawer stale.
      *
      * Any policy other than DeferredCache cancels a pending paintNeeded(). Setting AdaptiveCache
@@ -321,26 +384,26 @@ Q_SIGNALS:
     void paintNeeded();
 
 private:
-    class ChangeHistory;
-
-    const QImage &findAppropriateImage(QSize size);
-    void paintImage();
-    void updateCachedImage();
-    void updateBoundImage();
+    void paintPolicy(DrawContext &context);
+    const QImage *findAppropriateImage(const QSize &size) const;
+    void paintImage(DrawContext &context, const QSizeF &scale, const QSize &size);
+    void updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size);
+    void updateBoundImage(DrawContext &context);
     void markStale();
 
     DrawFunction m_drawFunction;
     CacheType m_cacheType;
-    bool m_needsUpdate;
+    // The stale mark that isValid() reports: true means the images must be rebuilt.
+    bool m_stale;
     // Counts the stale marks; each image records the count it was drawn at, so an image drawn
     // before the latest mark is never shown in place of a rebuilt one.
     quint64 m_generation;
-    std::unique_ptr<ChangeHistory> m_history;
-    const std::unique_ptr<Easel::ImageSlot> m_cachedImage;
-    const std::unique_ptr<Easel::ImageSlot> m_boundImage;
-    QSize m_lastCacheSize;
+    const std::unique_ptr<Easel::ChangeHistory> m_history;
+    const std::unique_ptr<Easel::DrawerImages> m_images;
     QTimer *m_timer;
-    DrawContext *m_context;
+    bool m_painting;
+    // The drawn part of the style state at the last paintItem(), or -1 before the first.
+    int m_itemState;
 
     Q_DISABLE_COPY(CachedDrawer)
 };

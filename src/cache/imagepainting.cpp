@@ -2,15 +2,16 @@
 // SPDX-License-Identifier: MIT
 
 #include <easel/cacheddrawer.h>
-#include <easel/geometry.h>
 
-#include "common/imagelimits_p.h"
+#include "devicescale_p.h"
 #include "discardingpaintdevice_p.h"
-#include "imageslot_p.h"
+#include "drawerimages_p.h"
 #include "stalemark_p.h"
 
 #include <QImage>
 #include <QPainter>
+
+namespace Easel {
 
 namespace {
 
@@ -45,7 +46,7 @@ public:
     void end() { m_painter.end(); }
 
 private:
-    Easel::DiscardingPaintDevice m_sink;
+    DiscardingPaintDevice m_sink;
     QPainter m_painter;
 
     Q_DISABLE_COPY(ImagePainter)
@@ -100,12 +101,11 @@ private:
     Q_DISABLE_COPY(TransformRestorer)
 };
 
-qint64 distance(int a, int b)
-{
-    return qAbs(qint64(a) - qint64(b));
-}
-
 } // namespace
+
+} // namespace Easel
+
+using namespace Easel;
 
 void applyCommonDPI(QImage &image)
 {
@@ -114,87 +114,95 @@ void applyCommonDPI(QImage &image)
     image.setDotsPerMeterY(3780);
 }
 
-void CachedDrawer::updateCachedImage()
+void CachedDrawer::updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size)
 {
     // Taken before the draw function runs: a mark set while it runs makes this image outdated.
     const quint64 generation = m_generation;
-    const Easel::StaleMarkClearing clearing(m_needsUpdate);
-    QImage &image = m_cachedImage->prepare(m_context->cacheSize());
+    const StaleMarkClearing clearing(m_stale);
+    ImageSlot &slot = m_images->cachedSlotFor(size);
+    QImage &image = slot.prepare(size);
 
     ImagePainter imagePainter(image);
     QPainter &painter = imagePainter.painter();
-    const QSizeF scale = ExtractScale(m_context->transform);
     painter.setTransform(QTransform::fromScale(scale.width(), scale.height()), false);
     painter.setRenderHints(cacheRenderHints, true);
     {
-        const PainterSwap swap(*m_context, &painter);
-        m_drawFunction(m_context);
+        const PainterSwap swap(context, &painter);
+        m_drawFunction(&context);
     }
     imagePainter.end();
-    m_cachedImage->finish(generation);
+    slot.finish(generation);
 }
 
-void CachedDrawer::updateBoundImage()
+void CachedDrawer::updateBoundImage(DrawContext &context)
 {
     const quint64 generation = m_generation;
-    QImage &image = m_boundImage->prepare(m_context->boundSize());
+    ImageSlot &slot = m_images->bound();
+    QImage &image = slot.prepare(context.boundSize());
 
     ImagePainter imagePainter(image);
     QPainter &painter = imagePainter.painter();
     painter.setRenderHints(cacheRenderHints, true);
     {
-        const PainterSwap swap(*m_context, &painter);
-        m_drawFunction(m_context);
+        const PainterSwap swap(context, &painter);
+        m_drawFunction(&context);
     }
     imagePainter.end();
-    m_boundImage->finish(generation);
+    slot.finish(generation);
 }
 
-void CachedDrawer::paintImage()
+void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const QSize &size)
 {
     // A slot that was never built, or whose rebuild was left by an exception, is missing.
-    if (!m_cachedImage->isBuilt())
-        updateCachedImage();
-    if (!m_boundImage->isBuilt())
-        updateBoundImage();
+    if (!m_images->anyCachedBuilt())
+        updateCachedImage(context, scale, size);
+    if (!m_images->bound().isBuilt())
+        updateBoundImage(context);
 
-    QPainter *host = m_context->painter;
+    QPainter *host = context.painter;
     // Qt warns at every call on a painter that is not active; there is nothing to draw on.
     if (!host || !host->isActive())
         return;
-
-    const QSize size = m_context->cacheSize();
     if (size.width() <= 0 || size.height() <= 0)
         return; // nothing would be visible
+
+    const ImageSlot *chosen = m_images->nearest(size, m_generation, m_cacheType == StaticCache);
     // The bound image stands in where the cached one could not be made (an extreme zoom), and
     // only ImmediateCache and AdaptiveCache keep it across an invalidation: what is shown must
     // show the content as it is now. A static cache keeps its first drawing by design.
-    if (m_cacheType != StaticCache && m_boundImage->generation() != m_generation
-        && &findAppropriateImage(size) == &m_boundImage->image())
-        updateBoundImage();
-    const QImage &image = findAppropriateImage(size);
-    if (image.isNull())
+    if (chosen == &m_images->bound() && m_cacheType != StaticCache
+        && chosen->generation() != m_generation) {
+        updateBoundImage(context);
+        chosen = m_images->nearest(size, m_generation, false);
+    }
+    if (!chosen || chosen->image().isNull())
         return;
+    const QImage &image = chosen->image();
+    const bool exact = image.size() == size;
+
+    // At one device pixel per unit the host's own transform already lands the image pixel for
+    // pixel: changing it would change nothing, so a hit at that scale is the copy alone.
+    if (scale.width() == 1 && scale.height() == 1 && host->worldMatrixEnabled()) {
+        if (exact)
+            host->drawImage(QPointF(0, 0), image);
+        else
+            host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+        return;
+    }
 
     const TransformRestorer restorer(*host);
-    const QSizeF scale = ExtractScale(m_context->transform);
     // Take the device scale out first, so that one unit is one cache pixel from here on.
     host->setTransform(
         QTransform::fromScale(scale.width(), scale.height()).inverted() * restorer.effective(),
         false);
-    host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+    if (exact)
+        host->drawImage(QPointF(0, 0), image);
+    else
+        host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
 }
 
-const QImage &CachedDrawer::findAppropriateImage(QSize size)
+const QImage *CachedDrawer::findAppropriateImage(const QSize &size) const
 {
-    const QSize cached = m_cachedImage->size();
-    const QSize bound = m_boundImage->size();
-    if (cached.width() == size.width() && cached.height() == size.height())
-        return m_cachedImage->image();
-    // Ties go to the cached image, which has the finer resolution.
-    if (distance(bound.width(), size.width()) < distance(cached.width(), size.width()))
-        return m_boundImage->image();
-    if (distance(bound.height(), size.height()) < distance(cached.height(), size.height()))
-        return m_boundImage->image();
-    return m_cachedImage->image();
+    const ImageSlot *slot = m_images->nearest(size, m_generation, m_cacheType == StaticCache);
+    return slot ? &slot->image() : nullptr;
 }

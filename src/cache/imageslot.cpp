@@ -27,6 +27,7 @@ QImage createCacheImage(const QSize &size)
 QImage &ImageSlot::prepare(const QSize &size)
 {
     m_built = false;
+    m_requestedSize = size;
     if (m_image.size() != size) {
         m_image = QImage(); // release the old pixels before asking for the new ones
         m_image = createCacheImage(size);
@@ -38,6 +39,7 @@ QImage &ImageSlot::prepare(const QSize &size)
 void ImageSlot::release()
 {
     m_image = QImage();
+    m_requestedSize = QSize();
     m_built = false;
 }
 

@@ -24,6 +24,9 @@ public:
     bool isBuilt() const { return m_built; }
     const QImage &image() const { return m_image; }
     QSize size() const { return m_image.size(); }
+    // The size the slot was last prepared for; a null image stands for an area without pixels
+    // or beyond the image limit.
+    QSize requestedSize() const { return m_requestedSize; }
     // The drawer's content generation when the built image was drawn.
     quint64 generation() const { return m_generation; }
 
@@ -41,6 +44,7 @@ public:
 
 private:
     QImage m_image;
+    QSize m_requestedSize;
     bool m_built = false;
     quint64 m_generation = 0;
 };
