@@ -314,7 +314,8 @@ void TestCache::policies_data()
     QTest::addColumn<int>("policy");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("calls");
-    QTest::addColumn<QString>("valid");
+    // After each step, the stale mark that isValid() returns: 1 means stale.
+    QTest::addColumn<QString>("stale");
 
     QTest::newRow("no cache") << int(NoCache) << parts("p|p|w10") << parts("H|H|H")
                               << QStringLiteral("111");
@@ -338,7 +339,7 @@ void TestCache::policies()
     QFETCH(int, policy);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, calls);
-    QFETCH(QString, valid);
+    QFETCH(QString, stale);
 
     Probe probe;
     CachedDrawer drawer(probe.function());
@@ -365,7 +366,7 @@ void TestCache::policies()
             qPrintable(QStringLiteral("step %1 (%2): calls \"%3\", expected \"%4\"")
                            .arg(i)
                            .arg(step, probe.calls, expected)));
-        QVERIFY2(drawer.isValid() == (valid.at(i) == QLatin1Char('1')),
+        QVERIFY2(drawer.isValid() == (stale.at(i) == QLatin1Char('1')),
             qPrintable(QStringLiteral("isValid() after step %1").arg(i)));
     }
 }
