@@ -66,7 +66,9 @@ class DrawerImages;
  *
  * With a device pixel ratio of 2 a widget of 100 × 50 gets a cached image of 200 × 100 pixels,
  * and the draw function draws in the widget's own coordinates with a painter scaled by 2. The
- * rectangle and the transform are held by reference: keep them alive until paint() returns.
+ * rectangle and the transform are held by reference: keep them alive until paint() returns (a
+ * context built from temporaries does not compile). An item can leave all of this to
+ * CachedDrawer::paintItem(), which does the same from copies in one call.
  */
 
 /*!
