@@ -5,6 +5,7 @@
 #define EASEL_CACHEDDRAWER_H
 
 #include <easel/easel_export.h>
+#include <easel/version.h>
 
 #include <QObject>
 #include <QRectF>

@@ -5,6 +5,7 @@
 #define EASEL_EFFECTS_H
 
 #include <easel/easel_export.h>
+#include <easel/version.h>
 
 #include <QColor>
 #include <QGraphicsEffect>

@@ -5,6 +5,7 @@
 #define EASEL_MOUSEGUARD_H
 
 #include <easel/easel_export.h>
+#include <easel/version.h>
 
 #include <QObject>
 

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 
 # Installs one or more build trees into one scratch prefix, then builds and runs a small
-# application against each installed package: with find_package, with pkg-config (as qmake
-# does) and with add_subdirectory() of the source tree.
+# application against each installed package: with find_package, with pkg-config, with qmake as
+# the README shows, and with add_subdirectory() of the source tree. Where the other Qt is on the
+# machine too, it also checks that a project on that Qt is stopped with a clear message: by the
+# CMake package, by the headers, and that add_subdirectory() follows the project's Qt.
 #
 #   -DEASEL_BUILD_DIRS=dir[;dir]   build trees to install side by side (a Qt 5 and a Qt 6 one)
 #   -DEASEL_WORK_DIR=dir           scratch folder, emptied first
@@ -16,6 +18,72 @@ function(run)
         string(REPLACE ";" " " command "${ARGN}")
         message(FATAL_ERROR "failed (${result}): ${command}")
     endif()
+endfunction()
+
+# run_in(dir command...): run() in a working directory.
+function(run_in dir)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${dir} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        string(REPLACE ";" " " command "${ARGN}")
+        message(FATAL_ERROR "failed (${result}) in ${dir}: ${command}")
+    endif()
+endfunction()
+
+# expect_failure(what expected command...): the command must fail and its output name `expected`.
+function(expect_failure what expected)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(result EQUAL 0)
+        message(FATAL_ERROR "${what}: succeeded, but must fail")
+    endif()
+    string(FIND "${out}" "${expected}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${what}: failed without naming ${expected}:\n${out}")
+    endif()
+    message(STATUS "${what}: refused, naming ${expected}")
+endfunction()
+
+# expect_only_qt(binary major): the program links that Qt and not the other.
+function(expect_only_qt binary major)
+    execute_process(COMMAND ldd ${binary} OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        return()
+    endif()
+    if(major STREQUAL "6")
+        set(other 5)
+    else()
+        set(other 6)
+    endif()
+    if(NOT libraries MATCHES "libQt${major}Core" OR libraries MATCHES "libQt${other}")
+        message(FATAL_ERROR "${binary} must link Qt ${major} alone:\n${libraries}")
+    endif()
+endfunction()
+
+# write_qmake_project(dir pc_name): the consumer as a qmake project, made of README.md's qmake
+# lines for that pkg-config module.
+function(write_qmake_project dir pc_name)
+    string(REGEX REPLACE "(PKGCONFIG \\+=|--variable=libdir) easel([)\n])" "\\1 ${pc_name}\\2"
+        lines "${readme_qmake}")
+    file(MAKE_DIRECTORY ${dir})
+    file(WRITE ${dir}/consumer.pro
+        "TEMPLATE = app\nTARGET = consumer\nSOURCES += ${CONSUMER_SOURCE_DIR}/main.cpp\n${lines}")
+endfunction()
+
+# qmake_for(major var): the qmake of that Qt, or empty.
+function(qmake_for major var)
+    if(major STREQUAL "6")
+        find_program(qmake_${major} NAMES qmake6 qmake-qt6 PATHS /usr/lib/qt6/bin)
+    else()
+        find_program(qmake_${major} NAMES qmake-qt5 qmake PATHS /usr/lib/qt5/bin)
+    endif()
+    set(found "")
+    if(qmake_${major})
+        execute_process(COMMAND ${qmake_${major}} -query QT_VERSION
+            OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+        if(result EQUAL 0 AND version MATCHES "^${major}\\.")
+            set(found ${qmake_${major}})
+        endif()
+    endif()
+    set(${var} "${found}" PARENT_SCOPE)
 endfunction()
 
 set(prefix ${EASEL_WORK_DIR}/prefix)
@@ -46,20 +114,35 @@ string(REPLACE "@OPEN@" "[" snippet_source "${snippet_source}")
 string(REPLACE "@CLOSE@" "]" snippet_source "${snippet_source}")
 file(WRITE ${EASEL_WORK_DIR}/readme_snippets.cpp "${snippet_source}")
 
+# The qmake lines of README.md, with the application's own lines before them.
+string(REGEX MATCH "```qmake\n[^`]*```" readme_qmake "${readme}")
+string(REGEX REPLACE "^```qmake\n" "" readme_qmake "${readme_qmake}")
+string(REGEX REPLACE "```$" "" readme_qmake "${readme_qmake}")
+if(NOT readme_qmake MATCHES "PKGCONFIG \\+= easel\n")
+    message(FATAL_ERROR "README.md has no qmake block with PKGCONFIG += easel")
+endif()
+
 foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
     load_cache(${build_dir} READ_WITH_PREFIX build_ EASEL_QT_MAJOR)
-    if(build_EASEL_QT_MAJOR STREQUAL "6")
+    set(major ${build_EASEL_QT_MAJOR})
+    if(major STREQUAL "6")
+        set(other_major 5)
         set(package EaselQt6)
+        set(other_package Easel)
         set(pc_name easel-qt6)
+        set(other_pc_name easel)
         set(header_dir ${prefix}/include/easel-qt6/easel)
     else()
+        set(other_major 6)
         set(package Easel)
+        set(other_package EaselQt6)
         set(pc_name easel)
+        set(other_pc_name easel-qt6)
         set(header_dir ${prefix}/include/easel)
     endif()
     message(STATUS "Checking the installed ${package} package (Qt ${build_EASEL_QT_MAJOR})")
 
-    foreach(header geometry.h mouseguard.h cacheddrawer.h effects.h easel_export.h)
+    foreach(header geometry.h mouseguard.h cacheddrawer.h effects.h easel_export.h version.h)
         if(NOT EXISTS ${header_dir}/${header})
             message(FATAL_ERROR "header not installed: ${header_dir}/${header}")
         endif()
@@ -94,12 +177,68 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
     run(${CMAKE_CXX_COMPILER} -std=c++17 ${CONSUMER_SOURCE_DIR}/main.cpp -o ${pkg_binary}
         ${flags} -Wl,-rpath,${libdir})
     run(${pkg_binary})
+    expect_only_qt(${pkg_binary} ${major})
 
-    # add_subdirectory() of the source tree, with the same Qt
+    # qmake, with the .pro file the README shows; the binary finds the library through its rpath.
+    qmake_for(${major} qmake)
+    if(qmake)
+        set(qmake_build ${EASEL_WORK_DIR}/${pc_name}-qmake)
+        write_qmake_project(${qmake_build} ${pc_name})
+        run_in(${qmake_build} ${qmake} consumer.pro)
+        run_in(${qmake_build} make)
+        run(${qmake_build}/consumer)
+        expect_only_qt(${qmake_build}/consumer ${major})
+    else()
+        message(STATUS "No qmake for Qt ${major}: the qmake build is not checked")
+    endif()
+
+    # add_subdirectory() of the source tree, the Qt chosen with set(EASEL_QT_MAJOR)
     set(subdir_build ${EASEL_WORK_DIR}/${package}-subdirectory)
     run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${subdir_build}
-        -DEASEL_SOURCE_DIR=${source_dir} -DEASEL_QT_MAJOR=${build_EASEL_QT_MAJOR}
+        -DEASEL_SOURCE_DIR=${source_dir} -DCONSUMER_EASEL_QT_MAJOR=${major}
         -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
     run(${CMAKE_COMMAND} --build ${subdir_build} --parallel 4)
     run(${subdir_build}/consumer)
+    expect_only_qt(${subdir_build}/consumer ${major})
+
+    # A project on the other Qt: the package, the headers and qmake refuse it by name, and
+    # add_subdirectory() follows the project's Qt.
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --exists Qt${other_major}Widgets
+        RESULT_VARIABLE other_qt_missing)
+    if(other_qt_missing)
+        message(STATUS "No Qt ${other_major} development files: the cross-Qt checks are skipped")
+        continue()
+    endif()
+    expect_failure("find_package(${package}) from a Qt ${other_major} project"
+        "find_package(${other_package})"
+        ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${EASEL_WORK_DIR}/${package}-from-qt${other_major}
+        -DCONSUMER_QT_MAJOR=${other_major} -DEASEL_PACKAGE=${package} -DCMAKE_PREFIX_PATH=${prefix}
+        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --cflags Qt${other_major}Widgets
+        OUTPUT_VARIABLE other_qt_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+    separate_arguments(other_qt_flags UNIX_COMMAND "${other_qt_flags}")
+    get_filename_component(include_dir ${header_dir} DIRECTORY)
+    expect_failure("a Qt ${other_major} source including the Qt ${major} headers"
+        "PKGCONFIG += ${other_pc_name})"
+        ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -I${include_dir} ${other_qt_flags}
+        ${CONSUMER_SOURCE_DIR}/main.cpp)
+
+    qmake_for(${other_major} other_qmake)
+    if(other_qmake)
+        set(qmake_build ${EASEL_WORK_DIR}/${pc_name}-from-qmake${other_major})
+        write_qmake_project(${qmake_build} ${pc_name})
+        run_in(${qmake_build} ${other_qmake} consumer.pro)
+        expect_failure("qmake for Qt ${other_major} with PKGCONFIG += ${pc_name}"
+            "PKGCONFIG += ${other_pc_name})"
+            make -C ${qmake_build})
+    endif()
+
+    set(subdir_build ${EASEL_WORK_DIR}/subdirectory-of-qt${other_major}-project)
+    run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${subdir_build}
+        -DEASEL_SOURCE_DIR=${source_dir} -DCONSUMER_QT_MAJOR=${other_major}
+        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+    run(${CMAKE_COMMAND} --build ${subdir_build} --parallel 4)
+    run(${subdir_build}/consumer)
+    expect_only_qt(${subdir_build}/consumer ${other_major})
 endforeach()
