@@ -61,16 +61,18 @@ set(EASEL_QT Qt${EASEL_QT_MAJOR})
 set(EASEL_QT_MINIMUM ${EASEL_QT${EASEL_QT_MAJOR}_MINIMUM})
 message(STATUS "Easel builds against Qt ${EASEL_QT_MAJOR}: ${easel_qt_reason}")
 
+if(EASEL_QT_MAJOR STREQUAL "6")
+    set(EASEL_QT_DEBIAN_DEV_PACKAGE qt6-base-dev)
+    set(EASEL_QT_DEBIAN_PACKAGES "qt6-base-dev qt6-base-dev-tools")
+else()
+    set(EASEL_QT_DEBIAN_DEV_PACKAGE qtbase5-dev)
+    set(EASEL_QT_DEBIAN_PACKAGES "qtbase5-dev qtbase5-dev-tools")
+endif()
 find_package(${EASEL_QT} ${EASEL_QT_MINIMUM} COMPONENTS Core Gui Widgets)
 if(NOT ${EASEL_QT}_FOUND)
-    if(EASEL_QT_MAJOR STREQUAL "6")
-        set(easel_qt_packages "qt6-base-dev qt6-base-dev-tools")
-    else()
-        set(easel_qt_packages "qtbase5-dev qtbase5-dev-tools")
-    endif()
     message(FATAL_ERROR
         "Easel needs Qt ${EASEL_QT_MINIMUM} or newer (Core, Gui, Widgets) and did not find it. "
-        "On Debian: apt-get install ${easel_qt_packages}. Elsewhere, point CMAKE_PREFIX_PATH at "
+        "On Debian: apt-get install ${EASEL_QT_DEBIAN_PACKAGES}. Elsewhere, point CMAKE_PREFIX_PATH at "
         "the Qt installation, or choose the other Qt with -DEASEL_QT_MAJOR=${EASEL_OTHER_QT_MAJOR}.")
 endif()
 

@@ -134,6 +134,7 @@ struct EASEL_EXPORT DrawContextSVG : DrawContext
     DrawContextSVG(
         QPainter *painter, const QRectF &rect, const QTransform &transform, int userValue);
 
+    /*! \brief The host's own value, stored as given. */
     int userValue;
 };
 
@@ -149,7 +150,9 @@ struct EASEL_EXPORT DrawContextText : DrawContext
     DrawContextText(QPainter *painter, const QRectF &rect, const QTransform &transform,
         const QStyleOptionGraphicsItem *option, QWidget *widget);
 
+    /*! \brief The style option passed to QGraphicsItem::paint(), or null. */
     const QStyleOptionGraphicsItem *option;
+    /*! \brief The widget passed to QGraphicsItem::paint(), or null. */
     QWidget *widget;
 };
 

@@ -50,6 +50,9 @@ class NoiseGenerator;
 class EASEL_EXPORT GraphicsEffectBackgroundColor : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The fill colour, read with backgroundColor() and written with setBackgroundColor().
+     */
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
 
 public:
@@ -71,6 +74,9 @@ public:
     void setBackgroundColor(QColor backgroundColor);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
@@ -87,6 +93,9 @@ private:
 class EASEL_EXPORT GraphicsEffectClip : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The clip rectangle, read with clipRect() and written with setClipRect().
+     */
     Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect)
 
 public:
@@ -107,6 +116,9 @@ public:
     void setClipRect(QRectF clipRect);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
@@ -128,6 +140,10 @@ private:
 class EASEL_EXPORT GraphicsEffectClipPathRotated : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The rotation of the clip path in degrees, read with angle() and written with
+     * setAngle(), so that a QPropertyAnimation can turn it.
+     */
     Q_PROPERTY(double angle READ angle WRITE setAngle)
 
 public:
@@ -151,6 +167,9 @@ public:
     void setAngle(double angle);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
@@ -184,10 +203,16 @@ class EASEL_EXPORT GraphicsEffectGradientNoise : public QGraphicsEffect
     Q_OBJECT
 
 public:
+    /*!
+     * \brief Creates the effect; a non-null \a parent owns it.
+     */
     explicit GraphicsEffectGradientNoise(QObject *parent = nullptr);
     ~GraphicsEffectGradientNoise() override;
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
@@ -265,6 +290,9 @@ public:
     QRectF boundingRectFor(const QRectF &rect) const override;
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:

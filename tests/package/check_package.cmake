@@ -8,6 +8,10 @@
 # CMake package, by the headers, and that add_subdirectory() follows the project's Qt.
 #
 #   -DEASEL_BUILD_DIRS=dir[;dir]   build trees to install side by side (a Qt 5 and a Qt 6 one)
+#   -DEASEL_STATIC_QT_MAJOR=5|6    or: first build the library static from this source tree, for
+#                                  that Qt, and check that package (CMake and pkg-config only)
+#   -DEASEL_DEB_BUILD_DIR=dir      or: make that build tree's Debian package with cpack, unpack it
+#                                  with dpkg-deb -x and check it (CMake and pkg-config only)
 #   -DEASEL_WORK_DIR=dir           scratch folder, emptied first
 #   -DCONSUMER_SOURCE_DIR=dir      the consumer project
 #   -DCMAKE_CXX_COMPILER=path
@@ -68,6 +72,19 @@ function(write_qmake_project dir pc_name)
         "TEMPLATE = app\nTARGET = consumer\nSOURCES += ${CONSUMER_SOURCE_DIR}/main.cpp\n${lines}")
 endfunction()
 
+# expect_library_kind(binary): the program loads the shared library, or holds the static one.
+function(expect_library_kind binary)
+    execute_process(COMMAND ldd ${binary} OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        return()
+    endif()
+    if(static AND libraries MATCHES "libeasel")
+        message(FATAL_ERROR "${binary} must hold the static library, but loads:\n${libraries}")
+    elseif(NOT static AND NOT libraries MATCHES "libeasel")
+        message(FATAL_ERROR "${binary} must load the shared library:\n${libraries}")
+    endif()
+endfunction()
+
 # qmake_for(major var): the qmake of that Qt, or empty.
 function(qmake_for major var)
     if(major STREQUAL "6")
@@ -92,9 +109,46 @@ file(MAKE_DIRECTORY ${EASEL_WORK_DIR})
 get_filename_component(source_dir ${CONSUMER_SOURCE_DIR}/../../.. ABSOLUTE)
 find_program(PKG_CONFIG_EXECUTABLE NAMES pkg-config pkgconf REQUIRED)
 
-foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
-    run(${CMAKE_COMMAND} --install ${build_dir} --prefix ${prefix})
-endforeach()
+# A static or Debian package is checked through CMake and pkg-config only; the other ways of
+# using it are the same as for the installed tree.
+set(static OFF)
+set(quick OFF)
+set(install ON)
+if(EASEL_STATIC_QT_MAJOR)
+    set(static ON)
+    set(quick ON)
+    set(EASEL_BUILD_DIRS ${EASEL_WORK_DIR}/static-build)
+    run(${CMAKE_COMMAND} -S ${source_dir} -B ${EASEL_BUILD_DIRS} -DCMAKE_BUILD_TYPE=Release
+        -DBUILD_SHARED_LIBS=OFF -DEASEL_QT_MAJOR=${EASEL_STATIC_QT_MAJOR} -DEASEL_BUILD_TESTS=OFF
+        -DEASEL_BUILD_EXAMPLES=OFF -DEASEL_BUILD_BENCHMARKS=OFF
+        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+    run(${CMAKE_COMMAND} --build ${EASEL_BUILD_DIRS} --parallel 4)
+endif()
+
+if(EASEL_DEB_BUILD_DIR)
+    set(quick ON)
+    set(install OFF)
+    set(EASEL_BUILD_DIRS ${EASEL_DEB_BUILD_DIR})
+    get_filename_component(cmake_bin_dir ${CMAKE_COMMAND} DIRECTORY)
+    find_program(CPACK_EXECUTABLE cpack HINTS ${cmake_bin_dir} REQUIRED)
+    find_program(DPKG_DEB_EXECUTABLE dpkg-deb REQUIRED)
+    run(${CPACK_EXECUTABLE} -G DEB --config ${EASEL_DEB_BUILD_DIR}/CPackConfig.cmake
+        -B ${EASEL_WORK_DIR}/deb)
+    file(GLOB deb_file ${EASEL_WORK_DIR}/deb/*.deb)
+    list(LENGTH deb_file deb_count)
+    if(NOT deb_count EQUAL 1)
+        message(FATAL_ERROR "cpack made ${deb_count} packages, not one: ${deb_file}")
+    endif()
+    message(STATUS "Unpacking ${deb_file}")
+    run(${DPKG_DEB_EXECUTABLE} -x ${deb_file} ${EASEL_WORK_DIR}/root)
+    set(prefix ${EASEL_WORK_DIR}/root/usr)
+endif()
+
+if(install)
+    foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
+        run(${CMAKE_COMMAND} --install ${build_dir} --prefix ${prefix})
+    endforeach()
+endif()
 
 # The C++ snippets of README.md, gathered into one file, must compile against each package.
 file(READ ${source_dir}/README.md readme)
@@ -156,6 +210,7 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
         -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
     run(${CMAKE_COMMAND} --build ${consumer_build})
     run(${consumer_build}/consumer)
+    expect_library_kind(${consumer_build}/consumer)
 
     # pkg-config --cflags --libs <pc_name>
     file(GLOB pc_file ${prefix}/lib/pkgconfig/${pc_name}.pc ${prefix}/lib*/*/pkgconfig/${pc_name}.pc)
@@ -165,7 +220,11 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
     list(GET pc_file 0 pc_file)
     get_filename_component(pc_dir ${pc_file} DIRECTORY)
     set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
-    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --cflags --libs ${pc_name}
+    set(static_flag "")
+    if(static)
+        set(static_flag --static)
+    endif()
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --cflags --libs ${static_flag} ${pc_name}
         OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "pkg-config does not know ${pc_name}")
@@ -178,6 +237,10 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
         ${flags} -Wl,-rpath,${libdir})
     run(${pkg_binary})
     expect_only_qt(${pkg_binary} ${major})
+    expect_library_kind(${pkg_binary})
+    if(quick)
+        continue()
+    endif()
 
     # qmake, with the .pro file the README shows; the binary finds the library through its rpath.
     qmake_for(${major} qmake)
