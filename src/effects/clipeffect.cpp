@@ -23,7 +23,7 @@ void GraphicsEffectClip::setClipRect(QRectF clipRect)
 
 void GraphicsEffectClip::draw(QPainter *painter)
 {
-    const PainterStateGuard guard(painter);
+    const Easel::PainterStateGuard guard(painter);
     painter->setClipRect(m_clipRect, Qt::ReplaceClip);
     drawSource(painter);
 }

@@ -87,7 +87,7 @@ void GraphicsEffectClipPathRotated::draw(QPainter *painter)
     if (clip.isEmpty())
         return;
 
-    const PainterStateGuard guard(painter);
+    const Easel::PainterStateGuard guard(painter);
     painter->setClipPath(clip, Qt::ReplaceClip);
     drawSource(painter);
 }

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTransform>
 
+namespace Easel {
+
 // Saves the painter's whole state and restores it on every way out of the scope, exceptions from
 // a source's paint() included.
 class PainterStateGuard
@@ -41,5 +43,7 @@ private:
     QPainter *m_painter;
     QTransform m_worldTransform;
 };
+
+} // namespace Easel
 
 #endif // EASEL_PAINTERGUARDS_P_H

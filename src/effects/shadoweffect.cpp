@@ -174,7 +174,7 @@ void GraphicsEffectShadow::draw(QPainter *painter)
         return;
 
     // Stretch and blur are in device pixels, whatever the painter's zoom or rotation.
-    const DeviceSpaceGuard deviceSpace(painter);
+    const Easel::DeviceSpaceGuard deviceSpace(painter);
     const QSize size = shadowImageSize(source.size(), m_distance);
     if (!size.isEmpty())
         painter->drawImage(
