@@ -255,6 +255,13 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
         message(STATUS "No qmake for Qt ${major}: the qmake build is not checked")
     endif()
 
+    # What follows does not depend on the installed prefix, and each build tree's own
+    # installed_package test has checked it; installing several trees side by side adds nothing.
+    list(LENGTH EASEL_BUILD_DIRS build_dir_count)
+    if(build_dir_count GREATER 1)
+        continue()
+    endif()
+
     # add_subdirectory() of the source tree, the Qt chosen with set(EASEL_QT_MAJOR)
     set(subdir_build ${EASEL_WORK_DIR}/${package}-subdirectory)
     run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${subdir_build}
