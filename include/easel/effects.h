@@ -125,6 +125,10 @@ protected:
      * \brief Draws the source through \a painter as the class description says.
      */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
     void sourceChanged(ChangeFlags flags) override;
 
 private:
@@ -185,6 +189,10 @@ protected:
      * \brief Draws the source through \a painter as the class description says.
      */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
     void sourceChanged(ChangeFlags flags) override;
 
 private:
