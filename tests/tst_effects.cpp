@@ -353,6 +353,8 @@ private Q_SLOTS:
     void shadowFollowsItsSteps();
     void shadowWithoutShadowDrawsSourceOnly_data();
     void shadowWithoutShadowDrawsSourceOnly();
+    void shadowSurvivesItsRemovalDuringPaint_data();
+    void shadowSurvivesItsRemovalDuringPaint();
 };
 
 // ---- Conventions shared by every effect ----
@@ -1360,6 +1362,43 @@ void TestEffects::shadowWithoutShadowDrawsSourceOnly()
     const QImage image = renderItem(item, QSize(100, 100), shadow);
     COMPARE_IMAGES(image, plain);
     delete item;
+}
+
+void TestEffects::shadowSurvivesItsRemovalDuringPaint_data()
+{
+    QTest::addColumn<bool>("replace");
+
+    QTest::newRow("removed") << false;
+    QTest::newRow("replaced by another shadow") << true;
+}
+
+// An item that drops or replaces its own effect while the effect renders it deletes the effect in
+// the middle of its draw. Reading the deleted effect only bites under the sanitizers.
+void TestEffects::shadowSurvivesItsRemovalDuringPaint()
+{
+    QFETCH(bool, replace);
+
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    item->setPos(40, 40);
+    scene.addItem(item);
+    const QPointer<QGraphicsEffect> first = new GraphicsEffectShadow;
+    item->setGraphicsEffect(first);
+    item->painting = [item, replace](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, Qt::red);
+        if (item->graphicsEffect() == nullptr || item->paints > 1)
+            return;
+        item->setGraphicsEffect(replace ? new GraphicsEffectShadow : nullptr);
+    };
+    const QImage during = render(scene, QSize(100, 100));
+    QVERIFY(first.isNull());
+    QCOMPARE(during.pixel(50, 50), qRgb(255, 0, 0));
+
+    // The next render draws the item as it now is: plain, or under the new shadow.
+    item->painting = nullptr;
+    const QImage after = render(scene, QSize(100, 100));
+    QCOMPARE(after.pixel(50, 50), qRgb(255, 0, 0));
+    QCOMPARE(qAlpha(after.pixel(37, 50)) > 0, replace);
 }
 
 QTEST_MAIN(TestEffects)

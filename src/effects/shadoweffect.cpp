@@ -150,9 +150,15 @@ QRectF GraphicsEffectShadow::boundingRectFor(const QRectF &rect) const
 
 void GraphicsEffectShadow::draw(QPainter *painter)
 {
-    const double reach = m_distance + m_blurRadius;
+    // The source's paint() may delete this effect (by removing or replacing it) while
+    // sourcePixmap() renders it, so everything read of the effect is read before.
+    const double distance = m_distance;
+    const double blurRadius = m_blurRadius;
+    const QColor color = m_color;
+
+    const double reach = distance + blurRadius;
     // A reach or stretch that is not finite has no sensible shadow; the negation catches NaN.
-    if (!(reach > 0) || !std::isfinite(reach) || !std::isfinite(m_distance + m_distance)) {
+    if (!(reach > 0) || !std::isfinite(reach) || !std::isfinite(distance + distance)) {
         drawSource(painter);
         return;
     }
@@ -172,9 +178,8 @@ void GraphicsEffectShadow::draw(QPainter *painter)
 
     // Stretch and blur are in device pixels, whatever the painter's zoom or rotation.
     const DeviceSpaceGuard deviceSpace(painter);
-    const QSize size = shadowImageSize(source.size(), m_distance);
+    const QSize size = shadowImageSize(source.size(), distance);
     if (!size.isEmpty())
-        painter->drawImage(
-            QPointF(offset), makeShadow(source, size, m_distance, m_blurRadius, m_color));
+        painter->drawImage(QPointF(offset), makeShadow(source, size, distance, blurRadius, color));
     painter->drawPixmap(QPointF(offset), source, QRectF());
 }
