@@ -191,6 +191,10 @@ private:
     const std::unique_ptr<NoiseGenerator> m_noise;
 };
 
+namespace Easel {
+class RetainedShadow;
+}
+
 /*!
  * \brief Paints a soft shadow halo in one colour underneath the unchanged source.
  *
@@ -208,6 +212,9 @@ private:
  * than 32767 pixels a side or 256 MiB). A negative distance large enough to shrink the shadow to
  * nothing, or a stretched shadow too large for an image, leaves out the shadow and draws only the
  * source.
+ *
+ * By default the shadow is made anew at every draw, and its work images last only for that draw.
+ * setShadowRetained() keeps the finished shadow instead.
  */
 class EASEL_EXPORT GraphicsEffectShadow : public QGraphicsEffect
 {
@@ -253,6 +260,24 @@ public:
     void setColor(const QColor &color);
 
     /*!
+     * \brief Returns whether the finished shadow is kept between draws. Defaults to false.
+     */
+    bool isShadowRetained() const;
+
+    /*!
+     * \brief Keeps the finished shadow between draws when \a retained is true.
+     *
+     * A retained shadow is drawn again as it is while the source image (the same pixmap, by its
+     * QPixmap::cacheKey()), distance(), blurRadius(), color() and the device pixel ratio stay as
+     * they were; any change makes it anew at the next draw. A repaint that changes none of them
+     * then costs two image draws. The memory is one image per effect, of the shadow's size in
+     * device pixels: 4 bytes a pixel, (width + 2 × distance) × (height + 2 × distance) of the
+     * padded source image, about 0.5 MiB for a 400 × 300 item at the default values. Setting it
+     * to false gives that memory back. Nothing else of the drawing changes.
+     */
+    void setShadowRetained(bool retained);
+
+    /*!
      * \brief Returns \a rect grown by distance() + blurRadius() on every side.
      *
      * The result is never smaller than \a rect: a negative reach returns \a rect. A reach that is
@@ -267,6 +292,8 @@ private:
     double m_distance = 4.0;
     double m_blurRadius = 10.0;
     QColor m_color;
+    // Null unless the shadow is retained; the type is private to the library.
+    std::unique_ptr<Easel::RetainedShadow> m_retained;
 };
 
 #endif // EASEL_EFFECTS_H

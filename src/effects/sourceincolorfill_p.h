@@ -1,5 +1,7 @@
-#ifndef EASEL_SHADOWCOLOUR_P_H
-#define EASEL_SHADOWCOLOUR_P_H
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+#ifndef EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
+#define EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
 
 #include <QColor>
 #include <QImage>
@@ -10,6 +12,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace Easel {
 
 // Filling an image with one colour in QPainter::CompositionMode_SourceIn makes each pixel a
 // function of its alpha alone. Qt's own fill, made once on a row that holds every alpha, gives
@@ -66,4 +70,6 @@ inline void fillSourceIn(QImage &image, const QColor &color)
     }
 }
 
-#endif // EASEL_SHADOWCOLOUR_P_H
+} // namespace Easel
+
+#endif // EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
