@@ -351,6 +351,10 @@ private Q_SLOTS:
     void shadowWithoutShadowDrawsSourceOnly();
     void shadowSurvivesItsRemovalDuringPaint_data();
     void shadowSurvivesItsRemovalDuringPaint();
+    void shadowAtDevicePixelRatio_data();
+    void shadowAtDevicePixelRatio();
+    void shadowOfTranslucentItem_data();
+    void shadowOfTranslucentItem();
 };
 
 // ---- Conventions shared by every effect ----
@@ -1358,6 +1362,191 @@ void TestEffects::shadowWithoutShadowDrawsSourceOnly()
     const QImage image = renderItem(item, QSize(100, 100), shadow);
     COMPARE_IMAGES(image, plain);
     delete item;
+}
+
+namespace {
+
+// Renders the scene's area from (0, 0) to size onto a premultiplied image of ratio device pixels
+// per scene unit, filled with background first.
+QImage renderAtRatio(QGraphicsScene &scene, const QSize &size, qreal ratio, QRgb background = 0)
+{
+    scene.setSceneRect(0, 0, size.width(), size.height());
+    QImage image(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    painter.end();
+    return image;
+}
+
+// How far the halo reaches beyond an opaque red source along one row or column: the pixels of
+// its stronger part (alpha 64 or more; the faint tail rounds differently on either side) before
+// the first red one and after the last.
+struct HaloReach
+{
+    int before = -1;
+    int after = -1;
+};
+
+HaloReach haloAlong(const QImage &image, bool row, int at)
+{
+    const int length = row ? image.width() : image.height();
+    int firstPainted = -1, lastPainted = -1, firstRed = -1, lastRed = -1;
+    for (int i = 0; i < length; ++i) {
+        const QRgb pixel = row ? image.pixel(i, at) : image.pixel(at, i);
+        if (qAlpha(pixel) < 64)
+            continue;
+        if (firstPainted < 0)
+            firstPainted = i;
+        lastPainted = i;
+        if (pixel == qRgb(255, 0, 0)) {
+            if (firstRed < 0)
+                firstRed = i;
+            lastRed = i;
+        }
+    }
+    if (firstRed < 0)
+        return HaloReach();
+    return HaloReach {firstRed - firstPainted, lastPainted - lastRed};
+}
+
+} // namespace
+
+void TestEffects::shadowAtDevicePixelRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<double>("distance");
+
+    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+        for (const double distance : {4.0, 4.5, 2.5}) {
+            QTest::addRow("ratio %g, distance %g", ratio, distance) << ratio << distance;
+        }
+    }
+}
+
+// On a high-DPI device the source image has more pixels than logical units; the shadow must keep
+// its place around it and be the shadow at ratio 1 in finer pixels.
+void TestEffects::shadowAtDevicePixelRatio()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(double, distance);
+
+    const QSize sceneSize(100, 100);
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20), Qt::red);
+    item->setPos(40, 40);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(6);
+    shadow->setColor(QColor(0, 0, 255));
+    item->setGraphicsEffect(shadow);
+
+    const QImage image = renderAtRatio(scene, sceneSize, ratio);
+    const int middle = qRound(50 * ratio);
+    const HaloReach across = haloAlong(image, true, middle);
+    const HaloReach down = haloAlong(image, false, middle);
+    const QString reaches = QStringLiteral("left %1, right %2, top %3, bottom %4")
+                                .arg(across.before)
+                                .arg(across.after)
+                                .arg(down.before)
+                                .arg(down.after);
+    // Even within the rounding of a fractional distance, which at ratio 1 moves the shadow by up
+    // to a pixel: a logical pixel, as many device pixels as the ratio.
+    const int rounding = std::max(1, int(ratio));
+    QVERIFY2(across.before > 0 && down.before > 0, qPrintable(reaches));
+    QVERIFY2(std::abs(across.before - across.after) <= rounding, qPrintable(reaches));
+    QVERIFY2(std::abs(down.before - down.after) <= rounding, qPrintable(reaches));
+    QVERIFY2(std::abs(across.before - down.before) <= 1, qPrintable(reaches));
+
+    // The shadow at ratio 1, scaled up, within the blur's rounding. Along the source's edge the
+    // scaled image blends source and shadow, so the comparison starts a logical pixel outside.
+    const QImage expected
+        = renderAtRatio(scene, sceneSize, 1.0)
+              .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRectF around = QRectF(39, 39, 22, 22);
+    int largest = 0;
+    qint64 total = 0;
+    int compared = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (around.contains(QPointF(x + 0.5, y + 0.5) / ratio))
+                continue;
+            const int difference
+                = std::abs(qAlpha(image.pixel(x, y)) - qAlpha(expected.pixel(x, y)));
+            largest = std::max(largest, difference);
+            total += difference;
+            ++compared;
+        }
+    }
+    const double mean = double(total) / compared;
+    const QString differences = QStringLiteral("alpha differs by up to %1, %2 on average; %3")
+                                    .arg(largest)
+                                    .arg(mean)
+                                    .arg(reaches);
+    QVERIFY2(largest <= 48 && mean <= 2.0, qPrintable(differences));
+}
+
+void TestEffects::shadowOfTranslucentItem_data()
+{
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<bool>("parentTranslucent");
+
+    QTest::newRow("opaque") << 1.0 << false;
+    QTest::newRow("own opacity 0.5") << 0.5 << false;
+    QTest::newRow("parent's opacity 0.5") << 0.5 << true;
+    QTest::newRow("own opacity 0.3") << 0.3 << false;
+    QTest::newRow("own opacity 0.75") << 0.75 << false;
+}
+
+// The source image that Qt hands to the effect already carries the item's opacity: the item
+// must look as it does without the effect, and its shadow fade with it once.
+void TestEffects::shadowOfTranslucentItem()
+{
+    QFETCH(qreal, opacity);
+    QFETCH(bool, parentTranslucent);
+
+    const QSize sceneSize(100, 100);
+    QGraphicsScene scene;
+    auto *parent = new QGraphicsRectItem(QRectF(0, 0, 1, 1));
+    parent->setPen(Qt::NoPen);
+    scene.addItem(parent);
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20), Qt::red);
+    item->setParentItem(parent);
+    item->setPos(40, 40);
+    (parentTranslucent ? static_cast<QGraphicsItem *>(parent) : item)->setOpacity(opacity);
+
+    // On white, with a shadow that shows nothing (a translucent source would show a visible one
+    // through itself), every pixel is the item's without the effect.
+    const QImage plain = renderAtRatio(scene, sceneSize, 1.0, qRgb(255, 255, 255));
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setColor(Qt::transparent);
+    item->setGraphicsEffect(shadow);
+    const QImage shaded = renderAtRatio(scene, sceneSize, 1.0, qRgb(255, 255, 255));
+    QVERIFY2(shaded == plain,
+        qPrintable(QStringLiteral("green %1 with the effect, %2 without; %3")
+                       .arg(qGreen(shaded.pixel(50, 50)))
+                       .arg(qGreen(plain.pixel(50, 50)))
+                       .arg(firstDifference(shaded, plain))));
+
+    shadow->setColor(QColor(0, 0, 255));
+    const QImage halo = renderAtRatio(scene, sceneSize, 1.0);
+
+    // The halo at opacity 1, for comparison.
+    (parentTranslucent ? static_cast<QGraphicsItem *>(parent) : item)->setOpacity(1.0);
+    const QImage fullHalo = renderAtRatio(scene, sceneSize, 1.0);
+    for (const QPoint &point : {QPoint(36, 50), QPoint(63, 50), QPoint(50, 30), QPoint(50, 68)}) {
+        const int expected = qRound(qAlpha(fullHalo.pixel(point)) * opacity);
+        // The blur works in whole levels, so a fainter silhouette rounds a little differently.
+        QVERIFY2(std::abs(qAlpha(halo.pixel(point)) - expected) <= std::max(3, expected / 8),
+            qPrintable(QStringLiteral("at (%1, %2): alpha %3, expected %4")
+                           .arg(point.x())
+                           .arg(point.y())
+                           .arg(qAlpha(halo.pixel(point)))
+                           .arg(expected)));
+    }
 }
 
 void TestEffects::shadowSurvivesItsRemovalDuringPaint_data()

@@ -198,13 +198,17 @@ class RetainedShadow;
 /*!
  * \brief Paints a soft shadow halo in one colour underneath the unchanged source.
  *
- * The shadow is the whole source image stretched about its centre by distance() device pixels on
- * every side, blurred with blurRadius() and filled with color(); only its coverage counts. The
- * effect grows the source's bounding rectangle by distance() + blurRadius() on every side.
+ * The shadow is the whole source image stretched about its centre by distance() on every side,
+ * blurred with blurRadius() and filled with color(); only its coverage counts. The effect grows
+ * the source's bounding rectangle by distance() + blurRadius() on every side.
  *
  * Drawing happens in device pixels: the painter's zoom or rotation scales neither the stretch
- * nor the blur. The painter's opacity, composition mode, clipping and render hints apply to the
- * shadow and the source alike.
+ * nor the blur. On a device with a pixel ratio other than 1 (a high-DPI screen) the distance and
+ * the blur radius count in logical pixels, so the shadow is the one at ratio 1 at the device's
+ * resolution. The painter's composition mode, clipping and render hints apply to the shadow and
+ * the source alike. The painter's opacity is already in the source image that Qt hands to the
+ * effect, so the source looks as it does without the effect, and the shadow, made from that image,
+ * follows the opacity once.
  *
  * Degenerate values: when distance() + blurRadius() is zero or less, or when it or twice the
  * distance is not finite (NaN or infinite), the source is drawn as if there were no effect; so it

@@ -58,14 +58,16 @@ QImage workImage(const QSize &size, uchar *memory)
 
 // The source stretched to \a size and drawn at (-distance, -distance) onto a transparent image of
 // that size; \a memory, if not null, holds room for that image.
-QImage silhouetteOf(const QPixmap &source, const QSize &size, double distance, uchar *memory)
+QImage silhouetteOf(
+    const QPixmap &source, const QSize &size, double distance, bool smooth, uchar *memory)
 {
-    QPixmap stretched = source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QPixmap stretched = source.scaled(size, Qt::IgnoreAspectRatio,
+        smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
     // The work is in pixels: a device pixel ratio would make the painters below draw the
     // stretched image at a fraction of its size.
     stretched.setDevicePixelRatio(1);
     const int shift = int(distance);
-    if (shift == distance) {
+    if (shift == distance && !smooth) {
         // A whole-pixel offset copies pixels unchanged, so the stretched image can be moved in
         // place and become the blur's input rather than be drawn into a second image.
         QImage moved = stretched.toImage();
@@ -79,6 +81,7 @@ QImage silhouetteOf(const QPixmap &source, const QSize &size, double distance, u
     silhouette.fill(0);
     QPainter painter(&silhouette);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     painter.drawPixmap(QPointF(-distance, -distance), stretched);
     painter.end();
     return silhouette;
@@ -87,7 +90,8 @@ QImage silhouetteOf(const QPixmap &source, const QSize &size, double distance, u
 void renderShadowWith(
     const QPixmap &source, const ShadowStyle &style, QImage &target, uchar *silhouetteMemory)
 {
-    QImage silhouette = silhouetteOf(source, target.size(), style.distance, silhouetteMemory);
+    QImage silhouette =
+        silhouetteOf(source, target.size(), style.distance, style.smooth, silhouetteMemory);
     target.fill(0);
     {
         // Only the coverage matters: the colour comes from the fill below.
@@ -115,7 +119,7 @@ QSize shadowImageSize(const QSize &source, double distance)
 void renderShadow(const QPixmap &source, const ShadowStyle &style, QImage &target)
 {
     // Only a fractional distance needs room for the silhouette besides the stretched image.
-    const bool wholeDistance = int(style.distance) == style.distance;
+    const bool wholeDistance = int(style.distance) == style.distance && !style.smooth;
     const ShadowScratchLease silhouetteMemory(wholeDistance ? 0 : imageBytes(target.size()));
     renderShadowWith(source, style, target, silhouetteMemory.data());
 }
@@ -128,7 +132,7 @@ void drawShadow(
         return;
     // One block holds the shadow image and, for a fractional distance, the silhouette.
     const qsizetype bytes = imageBytes(size);
-    const bool wholeDistance = int(style.distance) == style.distance;
+    const bool wholeDistance = int(style.distance) == style.distance && !style.smooth;
     const ShadowScratchLease memory(wholeDistance ? bytes : 2 * bytes);
     QImage shadow = workImage(size, memory.data());
     renderShadowWith(source, style, shadow, wholeDistance ? nullptr : memory.data() + bytes);

@@ -20,10 +20,15 @@ struct ShadowStyle
     double distance = 0;
     double blurRadius = 0;
     QColor color;
+    // Stretch and place the silhouette with bilinear filtering rather than by nearest pixels. On
+    // a high-DPI device the distance is seldom whole, and the nearest pixel would move the
+    // shadow by up to a device pixel toward the right and bottom.
+    bool smooth = false;
 
     bool operator==(const ShadowStyle &other) const
     {
-        return distance == other.distance && blurRadius == other.blurRadius && color == other.color;
+        return distance == other.distance && blurRadius == other.blurRadius
+            && color == other.color && smooth == other.smooth;
     }
 };
 
@@ -38,9 +43,10 @@ QSize shadowImageSize(const QSize &source, double distance);
  * the source stretched by the distance beyond each of its edges, blurred and filled with the
  * colour. The source's device pixel ratio is ignored: the work is in its pixels.
  *
- * It gives the same bytes as the plain steps: QPixmap::scaled to the shadow size (fast), drawn
- * in Source mode at (-distance, -distance) onto a transparent image, qt_blurImage onto a second
- * transparent image (alpha only, quality off), then a SourceIn fill of the colour.
+ * It gives the same bytes as the plain steps: QPixmap::scaled to the shadow size (fast, or smooth
+ * for a smooth style), drawn in Source mode at (-distance, -distance) onto a transparent image
+ * (with smooth pixmap transformation for a smooth style), qt_blurImage onto a second transparent
+ * image (alpha only, quality off), then a SourceIn fill of the colour.
  */
 void renderShadow(const QPixmap &source, const ShadowStyle &style, QImage &target);
 
