@@ -61,8 +61,8 @@ QImage workImage(const QSize &size, uchar *memory)
 QImage silhouetteOf(
     const QPixmap &source, const QSize &size, double distance, bool smooth, uchar *memory)
 {
-    QPixmap stretched = source.scaled(size, Qt::IgnoreAspectRatio,
-        smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    QPixmap stretched = source.scaled(
+        size, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
     // The work is in pixels: a device pixel ratio would make the painters below draw the
     // stretched image at a fraction of its size.
     stretched.setDevicePixelRatio(1);
@@ -90,8 +90,8 @@ QImage silhouetteOf(
 void renderShadowWith(
     const QPixmap &source, const ShadowStyle &style, QImage &target, uchar *silhouetteMemory)
 {
-    QImage silhouette =
-        silhouetteOf(source, target.size(), style.distance, style.smooth, silhouetteMemory);
+    QImage silhouette
+        = silhouetteOf(source, target.size(), style.distance, style.smooth, silhouetteMemory);
     target.fill(0);
     {
         // Only the coverage matters: the colour comes from the fill below.

@@ -27,8 +27,8 @@ struct ShadowStyle
 
     bool operator==(const ShadowStyle &other) const
     {
-        return distance == other.distance && blurRadius == other.blurRadius
-            && color == other.color && smooth == other.smooth;
+        return distance == other.distance && blurRadius == other.blurRadius && color == other.color
+            && smooth == other.smooth;
     }
 };
 
