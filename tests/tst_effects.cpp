@@ -347,6 +347,10 @@ private Q_SLOTS:
     void shadowPaintsHaloUnderSource();
     void shadowFollowsItsSteps_data();
     void shadowFollowsItsSteps();
+    void shadowRendererMatchesOracle_data();
+    void shadowRendererMatchesOracle();
+    void retainedShadowKeptUntilSomethingChanges();
+    void shadowRetainedDrawsAsWithout();
     void shadowWithoutShadowDrawsSourceOnly_data();
     void shadowWithoutShadowDrawsSourceOnly();
     void shadowSurvivesItsRemovalDuringPaint_data();
@@ -1275,8 +1279,38 @@ void TestEffects::shadowFollowsItsSteps_data()
     QTest::newRow("small blur") << 1.5 << 2.5;
 }
 
-// The shadow drawn step by step, plainly: the padded source image, stretched by the distance on
-// every side into a shadow image, blurred, coloured, and drawn beneath the source.
+namespace {
+
+// The oracle of the shadow's pixel work: the shadow of a source image made step by step, plainly,
+// as the effect defines it. The source image stretched by the distance on every side into a
+// shadow image, blurred, coloured. The renderer's fast paths (the stretched image moved in place,
+// work images in shared memory, the table-driven colour fill) must give these bytes.
+QImage plainShadow(const QPixmap &source, double distance, double blurRadius, const QColor &colour)
+{
+    const QSize size(
+        int((distance + distance) + source.width()), int((distance + distance) + source.height()));
+    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(0);
+    {
+        QPainter painter(&silhouette);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(QPointF(-distance, -distance),
+            source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    QImage blurred(size, QImage::Format_ARGB32_Premultiplied);
+    blurred.fill(0);
+    {
+        QPainter painter(&blurred);
+        qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(blurred.rect(), colour);
+    }
+    return blurred;
+}
+
+} // namespace
+
+// The effect draws the oracle's shadow beneath the padded source image.
 void TestEffects::shadowFollowsItsSteps()
 {
     QFETCH(double, distance);
@@ -1302,33 +1336,157 @@ void TestEffects::shadowFollowsItsSteps()
     QPainter(&sourceImage).fillRect(itemRect.translated(-padded.topLeft()), itemColour);
     const QPixmap source = QPixmap::fromImage(sourceImage);
 
-    const QSize size(
-        int((distance + distance) + source.width()), int((distance + distance) + source.height()));
-    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
-    silhouette.fill(0);
-    {
-        QPainter painter(&silhouette);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(QPointF(-distance, -distance),
-            source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-    QImage blurred(size, QImage::Format_ARGB32_Premultiplied);
-    blurred.fill(0);
-    {
-        QPainter painter(&blurred);
-        qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(blurred.rect(), shadowColour);
-    }
     QImage expected(100, 100, QImage::Format_ARGB32_Premultiplied);
     expected.fill(0);
     {
         QPainter painter(&expected);
-        painter.drawImage(QPointF(padded.topLeft()), blurred);
+        painter.drawImage(
+            QPointF(padded.topLeft()), plainShadow(source, distance, blurRadius, shadowColour));
         painter.drawPixmap(QPointF(padded.topLeft()), source);
     }
     COMPARE_IMAGES(image, expected);
     delete item;
+}
+
+void TestEffects::shadowRendererMatchesOracle_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+
+    QTest::newRow("whole distance, moved in place") << QSize(61, 37) << 4.0 << 10.0;
+    QTest::newRow("even sizes") << QSize(64, 40) << 2.0 << 6.0;
+    QTest::newRow("fractional distance, drawn") << QSize(61, 37) << 2.6 << 3.0;
+    QTest::newRow("negative whole distance") << QSize(50, 30) << -3.0 << 8.0;
+    QTest::newRow("negative fractional distance") << QSize(50, 30) << -2.5 << 8.0;
+    QTest::newRow("no distance") << QSize(33, 21) << 0.0 << 10.0;
+    QTest::newRow("small blur, not halved") << QSize(45, 28) << 1.0 << 2.5;
+    QTest::newRow("no blur") << QSize(45, 28) << 4.0 << 0.0;
+    QTest::newRow("large blur") << QSize(120, 90) << 6.0 << 30.0;
+    QTest::newRow("one pixel") << QSize(1, 1) << 1.0 << 4.0;
+}
+
+// The renderer's fast paths against the oracle, through both of its doors, with the shared work
+// memory left dirty by a larger shadow first.
+void TestEffects::shadowRendererMatchesOracle()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+
+    QImage sourceImage(size, QImage::Format_ARGB32_Premultiplied);
+    sourceImage.fill(0);
+    {
+        QPainter painter(&sourceImage);
+        paintGradientDisc(&painter, QRectF(QPointF(0, 0), size));
+    }
+    const QPixmap source = QPixmap::fromImage(sourceImage);
+    const QColor colour(200, 40, 10, 230);
+    const QImage expected = plainShadow(source, distance, blurRadius, colour);
+
+    const QPixmap dirt = QPixmap::fromImage(mostlyOpaqueImage(3));
+    const Easel::ShadowStyle dirtStyle {2.5, 4.0, QColor(Qt::green)};
+    QImage dirtTarget(
+        Easel::shadowImageSize(dirt.size(), 2.5), QImage::Format_ARGB32_Premultiplied);
+    QImage drawnDirt = dirtTarget;
+    {
+        QPainter painter(&drawnDirt);
+        Easel::drawShadow(&painter, QPointF(0, 0), dirt, dirtStyle);
+    }
+
+    const Easel::ShadowStyle style {distance, blurRadius, colour};
+    QImage rendered(
+        Easel::shadowImageSize(source.size(), distance), QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(0x5a5a5a5a); // whatever was there before does not matter
+    Easel::renderShadow(source, style, rendered);
+    COMPARE_IMAGES(rendered, expected);
+
+    QImage drawn(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(0);
+    {
+        QPainter painter(&drawn);
+        Easel::drawShadow(&painter, QPointF(0, 0), source, style);
+    }
+    COMPARE_IMAGES(drawn, expected);
+
+    Easel::RetainedShadow retained;
+    COMPARE_IMAGES(retained.shadowFor(source, style), expected);
+}
+
+void TestEffects::retainedShadowKeptUntilSomethingChanges()
+{
+    QImage sourceImage(40, 30, QImage::Format_ARGB32_Premultiplied);
+    sourceImage.fill(0);
+    QPainter(&sourceImage).fillRect(10, 10, 20, 10, Qt::red);
+    QPixmap source = QPixmap::fromImage(sourceImage);
+    const Easel::ShadowStyle style {4.0, 6.0, QColor(0, 0, 0, 80)};
+
+    Easel::RetainedShadow retained;
+    const qint64 first = retained.shadowFor(source, style).cacheKey();
+    QCOMPARE(retained.shadowFor(source, style).cacheKey(), first);
+    QCOMPARE(retained.shadowFor(QPixmap(source), style).cacheKey(), first);
+
+    // Each of these makes the shadow anew, with the pixels of a fresh one.
+    Easel::ShadowStyle otherColour = style;
+    otherColour.color = Qt::blue;
+    Easel::ShadowStyle otherBlur = style;
+    otherBlur.blurRadius = 3;
+    Easel::ShadowStyle otherDistance = style;
+    otherDistance.distance = 2;
+    for (const Easel::ShadowStyle &changed : {otherColour, otherBlur, otherDistance}) {
+        const QImage &shadow = retained.shadowFor(source, changed);
+        COMPARE_IMAGES(
+            shadow, plainShadow(source, changed.distance, changed.blurRadius, changed.color));
+    }
+    QPainter(&source).fillRect(0, 0, 5, 5, Qt::green); // a new cache key
+    COMPARE_IMAGES(retained.shadowFor(source, style), plainShadow(source, 4.0, 6.0, style.color));
+    QPixmap finer = source;
+    finer.setDevicePixelRatio(2);
+    QCOMPARE(retained.shadowFor(finer, style).devicePixelRatio(), 2.0);
+
+    // A shadow that comes out empty is kept as a null image.
+    Easel::ShadowStyle shrinking = style;
+    shrinking.distance = -40;
+    QVERIFY(retained.shadowFor(source, shrinking).isNull());
+}
+
+// With the shadow retained, the effect draws what it draws without, and shows every change.
+void TestEffects::shadowRetainedDrawsAsWithout()
+{
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 12), QColor(10, 200, 30, 180));
+    item->setPos(40, 40);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    QVERIFY(!shadow->isShadowRetained());
+    item->setGraphicsEffect(shadow);
+    const QImage made = render(scene, QSize(100, 100));
+
+    shadow->setShadowRetained(true);
+    QVERIFY(shadow->isShadowRetained());
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), made);
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), made);
+
+    shadow->setColor(QColor(0, 0, 255, 200));
+    const QImage blue = render(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), blue);
+    shadow->setShadowRetained(true);
+
+    item->painting = [](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect.adjusted(0, 0, -10, 0), Qt::red);
+    };
+    item->update();
+    const QImage changed = render(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), changed);
+    QVERIFY(changed != blue);
+
+    shadow->setShadowRetained(true);
+    shadow->setDistance(7);
+    const QImage further = render(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), further);
 }
 
 void TestEffects::shadowWithoutShadowDrawsSourceOnly_data()
