@@ -35,13 +35,28 @@ inline std::array<QRgb, 256> sourceInFillTable(const QColor &color)
     return table;
 }
 
+// The table of the colour asked for last: a shadow keeps its colour from one draw to the next,
+// and making the table costs a painter on a small image. GUI thread only, like every effect.
+inline const std::array<QRgb, 256> &lastSourceInFillTable(const QColor &color)
+{
+    static QColor lastColor;
+    static std::array<QRgb, 256> table;
+    static bool made = false;
+    if (!made || color != lastColor) {
+        table = sourceInFillTable(color);
+        lastColor = color;
+        made = true;
+    }
+    return table;
+}
+
 // The same bytes as filling all of \a image (Format_ARGB32_Premultiplied) with \a color in
 // CompositionMode_SourceIn, in a fraction of the time.
 inline void fillSourceIn(QImage &image, const QColor &color)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull())
         return;
-    const std::array<QRgb, 256> table = sourceInFillTable(color);
+    const std::array<QRgb, 256> &table = lastSourceInFillTable(color);
     const int width = image.width();
     const int height = image.height();
     const qsizetype stride = image.bytesPerLine();
