@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // What a paint costs through CachedDrawer, side by side with the floor (a bare image copy), with
 // drawing every time, and with Qt's own item cache. The summary at the end gives the ratios of
 // the figures measured in this very run.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // What the effects cost: the noise's pixel work against its plain formula and a memcpy, and each
 // effect's draw against the same item drawn without an effect (and the shadow against Qt's own
 // drop shadow). Ratios are computed from the figures of this one run and printed at the end.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Easel authors
+# SPDX-License-Identifier: MIT
+
 # Warning flags shared by the library, its tests, examples and benchmarks.
 function(easel_set_warnings target)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Easel authors
+# SPDX-License-Identifier: MIT
+
 # Install rules: the library, its headers, a CMake package and a pkg-config file.
 include(CMakePackageConfigHelpers)
 

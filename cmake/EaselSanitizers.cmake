@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Easel authors
+# SPDX-License-Identifier: MIT
+
 # Instrumentation for the sanitized test run and the fuzz targets. Both apply to everything the
 # tree builds (library, tests, fuzzers), so that a finding in the library surfaces in whichever
 # program exercises it. Qt itself is not instrumented.

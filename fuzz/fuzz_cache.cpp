@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // A drawer driven through arbitrary sequences of policies, areas, transforms, invalidations,
 // timer expiries, throwing draw functions and paints onto a small image. Beyond the sanitizers'
 // checks it asserts what must hold after every paint, normal or not: the context holds the

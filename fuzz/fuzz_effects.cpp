@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // The shadow, clip, rotated clip path, background and noise effects on arbitrary distances,
 // radii, colours, rectangles, angles, paths and painter opacities, rendered through a real
 // scene. Beyond the sanitizers' checks it asserts that rendering leaves the painter as it was.

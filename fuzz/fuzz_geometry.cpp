@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // Every geometry function on arbitrary doubles, flags and frame sections. Beyond the sanitizers'
 // checks it asserts what holds for every input: a rotation within [0, 360] (or NaN), scale
 // factors that are never negative, and a SetRotation result that is always affine.

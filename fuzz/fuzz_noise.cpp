@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // Differential target: the noise's fast path against its plain double-precision formula, on
 // arbitrary image bytes (invalid premultiplied pixels included) and arbitrary noise levels. Any
 // difference in any byte is a finding.

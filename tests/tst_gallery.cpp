@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // Runs the gallery as a user would, once with every service on and once with every service off,
 // and checks each tile of the two screenshots.
 #include <QImage>

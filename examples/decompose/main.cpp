@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // Prints how Easel takes a few transforms apart and what a frame-handle drag does to a frame.
 // Needs no display.
 #include <easel/geometry.h>

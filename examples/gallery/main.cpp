@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // The Easel gallery: one tile per drawing service of the library, live, with controls to play
 // with them. With --screenshot it renders itself into a PNG instead and exits, which needs no
 // display (QT_QPA_PLATFORM=offscreen).

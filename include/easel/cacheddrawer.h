@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #ifndef EASEL_CACHEDDRAWER_H
 #define EASEL_CACHEDDRAWER_H
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #ifndef EASEL_GEOMETRY_H
 #define EASEL_GEOMETRY_H
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Easel authors
+# SPDX-License-Identifier: MIT
+
 # Shared by the scripts in scripts/: installs what the build needs and configures the build tree.
 # Sourced, not run.
 

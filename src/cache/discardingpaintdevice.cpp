@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #include "discardingpaintdevice_p.h"
 
 namespace Easel {

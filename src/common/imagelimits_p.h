@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #ifndef EASEL_COMMON_IMAGELIMITS_P_H
 #define EASEL_COMMON_IMAGELIMITS_P_H
 

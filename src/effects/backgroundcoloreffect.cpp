@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #include <easel/effects.h>
 
 #include "painterguards_p.h"
@@ -22,7 +25,7 @@ void GraphicsEffectBackgroundColor::setBackgroundColor(QColor backgroundColor)
 void GraphicsEffectBackgroundColor::draw(QPainter *painter)
 {
     {
-        const PainterStateGuard guard(painter);
+        const Easel::PainterStateGuard guard(painter);
         // The fill must not fade with the painter's opacity; only the colour's alpha counts.
         painter->setOpacity(1.0);
         painter->fillRect(sourceBoundingRect(Qt::LogicalCoordinates), m_backgroundColor);

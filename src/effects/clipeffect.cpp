@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #include <easel/effects.h>
 
 #include "painterguards_p.h"
@@ -20,7 +23,7 @@ void GraphicsEffectClip::setClipRect(QRectF clipRect)
 
 void GraphicsEffectClip::draw(QPainter *painter)
 {
-    const PainterStateGuard guard(painter);
+    const Easel::PainterStateGuard guard(painter);
     painter->setClipRect(m_clipRect, Qt::ReplaceClip);
     drawSource(painter);
 }

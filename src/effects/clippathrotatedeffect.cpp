@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #include <easel/effects.h>
 
 #include "painterguards_p.h"
@@ -84,7 +87,7 @@ void GraphicsEffectClipPathRotated::draw(QPainter *painter)
     if (clip.isEmpty())
         return;
 
-    const PainterStateGuard guard(painter);
+    const Easel::PainterStateGuard guard(painter);
     painter->setClipPath(clip, Qt::ReplaceClip);
     drawSource(painter);
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #include <easel/effects.h>
 
 #include "common/imagelimits_p.h"
@@ -41,7 +44,7 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
     m_noise->setLevel(NoiseGenerator::levelForOpacity(opacity));
     m_noise->apply(image);
 
-    const PainterStateGuard guard(painter);
+    const Easel::PainterStateGuard guard(painter);
     // The opacity is in the image already.
     painter->setOpacity(1.0);
     painter->drawImage(QPointF(0, 0), image, QRectF(0, 0, -1, -1), Qt::AutoColor);

@@ -1,8 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 #ifndef EASEL_PAINTERGUARDS_P_H
 #define EASEL_PAINTERGUARDS_P_H
 
 #include <QPainter>
 #include <QTransform>
+
+namespace Easel {
 
 // Saves the painter's whole state and restores it on every way out of the scope, exceptions from
 // a source's paint() included.
@@ -38,5 +43,7 @@ private:
     QPainter *m_painter;
     QTransform m_worldTransform;
 };
+
+} // namespace Easel
 
 #endif // EASEL_PAINTERGUARDS_P_H

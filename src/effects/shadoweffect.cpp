@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
+
 #include <easel/effects.h>
 
 #include "common/imagelimits_p.h"
@@ -130,7 +131,7 @@ void GraphicsEffectShadow::draw(QPainter *painter)
 
     // Stretch and blur are in device pixels, whatever the painter's zoom or rotation. The source
     // image has as many pixels per logical unit as the device has, and so has the shadow.
-    const DeviceSpaceGuard deviceSpace(painter);
+    const Easel::DeviceSpaceGuard deviceSpace(painter);
     // The source image already carries the painter's opacity, and the shadow made from it too;
     // painting them at that opacity again would apply it twice.
     const FullOpacityGuard fullOpacity(painter);

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
+
 #include "shadowrenderer_p.h"
 
 #include "common/imagelimits_p.h"

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
+
 #include "shadowscratch_p.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
+
 #ifndef EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
 #define EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
 

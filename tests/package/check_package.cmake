@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Easel authors
+# SPDX-License-Identifier: MIT
+
 # Installs one or more build trees into one scratch prefix, then builds and runs a small
 # application against each installed package: with find_package, with pkg-config (as qmake
 # does) and with add_subdirectory() of the source tree.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
 // A minimal application of the installed library: it must compile against the installed headers
 // alone, link against the installed library and produce the expected numbers.
 #include <easel/geometry.h>
