@@ -6,6 +6,7 @@
 #include "effects/noisegenerator_p.h"
 #include "effects/qtblur_p.h"
 #include "effects/shadowrenderer_p.h"
+#include "effects/shadowscratch_p.h"
 #include "effects/sourceincolorfill_p.h"
 
 #include <QGraphicsItem>
@@ -353,6 +354,7 @@ private Q_SLOTS:
     void shadowRendererMatchesOracle_data();
     void shadowRendererMatchesOracle();
     void retainedShadowKeptUntilSomethingChanges();
+    void shadowWorkMemoryGivenBackWhenIdle();
     void shadowRetainedDrawsAsWithout();
     void shadowWithoutShadowDrawsSourceOnly_data();
     void shadowWithoutShadowDrawsSourceOnly();
@@ -1451,6 +1453,29 @@ void TestEffects::retainedShadowKeptUntilSomethingChanges()
     Easel::ShadowStyle shrinking = style;
     shrinking.distance = -40;
     QVERIFY(retained.shadowFor(source, shrinking).isNull());
+}
+
+// The work memory that shadows share outlives a draw only until the event loop has been idle of
+// shadows for a few seconds.
+void TestEffects::shadowWorkMemoryGivenBackWhenIdle()
+{
+    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(0);
+    {
+        QPainter painter(&target);
+        Easel::drawShadow(&painter, QPointF(0, 0), QPixmap::fromImage(mostlyOpaqueImage(1)),
+            Easel::ShadowStyle {2.5, 4.0, QColor(Qt::black)});
+    }
+    QVERIFY(Easel::ShadowScratchLease::holdsMemory());
+    QTRY_VERIFY_WITH_TIMEOUT(!Easel::ShadowScratchLease::holdsMemory(),
+        4 * Easel::ShadowScratchLease::scratchIdleMilliseconds);
+
+    // A request beyond the bound gets memory of its own, and keeps none after.
+    {
+        const Easel::ShadowScratchLease large(Easel::ShadowScratchLease::scratchBound + 4);
+        QVERIFY(large.data() != nullptr);
+    }
+    QVERIFY(!Easel::ShadowScratchLease::holdsMemory());
 }
 
 // With the shadow retained, the effect draws what it draws without, and shows every change.
