@@ -167,9 +167,4 @@ const QImage &RetainedShadow::shadowFor(const QPixmap &source, const ShadowStyle
     return m_shadow;
 }
 
-void RetainedShadow::clear()
-{
-    *this = RetainedShadow();
-}
-
 } // namespace Easel

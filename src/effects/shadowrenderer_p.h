@@ -68,8 +68,6 @@ public:
     // when the shadow would be empty.
     const QImage &shadowFor(const QPixmap &source, const ShadowStyle &style);
 
-    void clear();
-
 private:
     QImage m_shadow;
     qint64 m_sourceKey = 0;
