@@ -253,7 +253,8 @@ public:
     ~GraphicsEffectShadow() override;
 
     /*!
-     * \brief Returns how far the shadow reaches beyond each edge of the source, in device pixels.
+     * \brief Returns how far the shadow reaches beyond each edge of the source, in device pixels
+     * (of a device pixel ratio of 1; the painter's zoom does not scale it).
      * Defaults to 4.
      */
     double distance() const;
@@ -264,7 +265,8 @@ public:
     void setDistance(double distance);
 
     /*!
-     * \brief Returns the blur radius in device pixels. Defaults to 10.
+     * \brief Returns the blur radius in device pixels (of a device pixel ratio of 1). Defaults to
+     * 10.
      */
     double blurRadius() const;
 
