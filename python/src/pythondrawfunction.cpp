@@ -1,0 +1,230 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
+// The generated module header includes Python.h first, as Python requires.
+#include "sipAPIeasel.h"
+
+#include "pythondrawcontext.h"
+#include "pythondrawfunction.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <string>
+
+namespace EaselPython {
+namespace {
+
+class GilLock
+{
+public:
+    GilLock()
+        : m_state(PyGILState_Ensure())
+    {
+    }
+    ~GilLock() { PyGILState_Release(m_state); }
+    GilLock(const GilLock &) = delete;
+    GilLock &operator=(const GilLock &) = delete;
+
+private:
+    PyGILState_STATE m_state;
+};
+
+// Drops a reference from any thread, GIL held or not; after the interpreter has gone the
+// object is left alone.
+void releaseReference(PyObject *object)
+{
+    if (!object || !Py_IsInitialized())
+        return;
+    GilLock gil;
+    Py_DECREF(object);
+}
+
+// The Python context of the paint in progress on this thread, so that the draw function can
+// show the callable the same kind of context (DrawContextSVG, DrawContextText) that its host
+// built. Nested paints (a draw function painting another drawer) stack up.
+thread_local PythonDrawContext *t_hostContext = nullptr;
+
+class HostContextScope
+{
+public:
+    explicit HostContextScope(PythonDrawContext *context)
+        : m_previous(t_hostContext)
+    {
+        t_hostContext = context;
+    }
+    ~HostContextScope() { t_hostContext = m_previous; }
+    HostContextScope(const HostContextScope &) = delete;
+    HostContextScope &operator=(const HostContextScope &) = delete;
+
+private:
+    PythonDrawContext *m_previous;
+};
+
+const sipTypeDef *sipTypeOf(const PythonDrawContext *context)
+{
+    if (dynamic_cast<const PythonDrawContextSVG *>(context))
+        return sipType_PythonDrawContextSVG;
+    if (dynamic_cast<const PythonDrawContextText *>(context))
+        return sipType_PythonDrawContextText;
+    return sipType_PythonDrawContext;
+}
+
+// Marks the Python wrapper of a C++ object that is about to die, if one was made, as deleted,
+// so that using it raises instead of touching freed memory.
+void forgetWrapper(void *object, const sipTypeDef *type)
+{
+    PyObject *wrapper = object ? sipGetPyObject(object, type) : nullptr;
+    if (!wrapper)
+        return;
+    static PyObject *setDeleted = [] {
+        PyObject *module = PyImport_ImportModule(_SIP_MODULE_FQ_NAME);
+        PyObject *function = module ? PyObject_GetAttrString(module, "setdeleted") : nullptr;
+        Py_XDECREF(module);
+        return function;
+    }();
+    PyObject *result =
+        setDeleted ? PyObject_CallFunctionObjArgs(setDeleted, wrapper, nullptr) : nullptr;
+    if (result)
+        Py_DECREF(result);
+    else
+        PyErr_Clear();
+}
+
+class PythonCallable
+{
+public:
+    explicit PythonCallable(PyObject *callable)
+        : m_callable(callable, &releaseReference)
+    {
+        Py_INCREF(callable);
+    }
+
+    void operator()(DrawContext *record) const
+    {
+        GilLock gil;
+
+        const bool ownHost = t_hostContext && t_hostContext->record() == record;
+        PyErr_Clear(); // record() of an expired host sets an error; such a host cannot paint
+        std::unique_ptr<PythonDrawContext> context = ownHost
+            ? t_hostContext->borrow(record)
+            : PythonDrawContext::borrowPlain(record);
+        PythonDrawContext *view = context.get();
+
+        // The painter and device of a cached image die after this call; wrappers that Python
+        // makes for them now must not outlive it.
+        QPainter *painter = record->painter;
+        QPaintDevice *device = painter ? painter->device() : nullptr;
+        const bool painterWrapped = painter && sipGetPyObject(painter, sipType_QPainter);
+        static const sipTypeDef *const paintDeviceType = sipFindType("QPaintDevice");
+        const bool deviceWrapped = device && sipGetPyObject(device, paintDeviceType);
+
+        PyObject *argument = sipConvertFromNewType(context.release(), sipTypeOf(view), nullptr);
+        if (!argument)
+            throw PythonError::fetch();
+        PyObject *result = PyObject_CallFunctionObjArgs(m_callable.get(), argument, nullptr);
+        std::unique_ptr<PythonError> raised;
+        if (!result)
+            raised = std::make_unique<PythonError>(PythonError::fetch());
+        Py_XDECREF(result);
+
+        view->expire();
+        Py_DECREF(argument);
+        if (!painterWrapped)
+            forgetWrapper(painter, sipType_QPainter);
+        if (!deviceWrapped)
+            forgetWrapper(device, paintDeviceType);
+
+        if (raised)
+            throw *raised;
+    }
+
+private:
+    std::shared_ptr<PyObject> m_callable;
+};
+
+} // namespace
+
+struct PythonError::State
+{
+    PyObject *type = nullptr;
+    PyObject *value = nullptr;
+    PyObject *traceback = nullptr;
+
+    ~State()
+    {
+        releaseReference(type);
+        releaseReference(value);
+        releaseReference(traceback);
+    }
+};
+
+PythonError PythonError::fetch()
+{
+    PythonError error;
+    error.m_state = std::make_shared<State>();
+    PyErr_Fetch(&error.m_state->type, &error.m_state->value, &error.m_state->traceback);
+    if (!error.m_state->type) {
+        // Python failed without saying why; still report a failure rather than none.
+        error.m_state->type = PyExc_RuntimeError;
+        Py_INCREF(PyExc_RuntimeError);
+    }
+    return error;
+}
+
+void PythonError::restore() const
+{
+    if (!m_state || !m_state->type) {
+        PyErr_SetString(PyExc_RuntimeError, "the draw function failed");
+        return;
+    }
+    // PyErr_Restore takes over the references.
+    PyErr_Restore(m_state->type, m_state->value, m_state->traceback);
+    m_state->type = m_state->value = m_state->traceback = nullptr;
+}
+
+DrawFunction makeDrawFunction(PyObject *callable)
+{
+    if (!callable || callable == Py_None)
+        return DrawFunction();
+    return PythonCallable(callable);
+}
+
+bool paint(CachedDrawer *drawer, PythonDrawContext *context)
+{
+    DrawContext *record = context->record();
+    if (!record)
+        return false;
+
+    HostContextScope host(context);
+    std::unique_ptr<PythonError> raised;
+    std::string failure;
+    bool failed = false;
+
+    // The library calls no Python of its own; the draw function takes the GIL back.
+    Py_BEGIN_ALLOW_THREADS
+    try {
+        drawer->paint(record);
+    } catch (const PythonError &error) {
+        raised = std::make_unique<PythonError>(error);
+    } catch (const std::exception &error) {
+        failed = true;
+        failure = error.what();
+    } catch (...) {
+        failed = true;
+        failure = "unknown C++ exception";
+    }
+    Py_END_ALLOW_THREADS
+
+    if (raised) {
+        raised->restore();
+        return false;
+    }
+    if (failed) {
+        PyErr_Format(PyExc_RuntimeError, "CachedDrawer.paint() failed: %s", failure.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace EaselPython
