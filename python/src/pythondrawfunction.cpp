@@ -94,15 +94,20 @@ void forgetWrapper(void *object, const sipTypeDef *type)
 class PythonCallable
 {
 public:
-    explicit PythonCallable(PyObject *callable)
-        : m_callable(callable, &releaseReference)
+    explicit PythonCallable(std::shared_ptr<CallableSlot> slot)
+        : m_slot(std::move(slot))
     {
-        Py_INCREF(callable);
     }
 
     void operator()(DrawContext *record) const
     {
         GilLock gil;
+        // Only the cycle collector empties a slot, when it is about to delete the drawer.
+        PyObject *callable = m_slot->callable();
+        if (!callable) {
+            PyErr_SetString(PyExc_RuntimeError, "the draw function has been cleared");
+            throw PythonError::fetch();
+        }
 
         const bool ownHost = t_hostContext && t_hostContext->record() == record;
         PyErr_Clear(); // record() of an expired host sets an error; such a host cannot paint
@@ -122,7 +127,9 @@ public:
         PyObject *argument = sipConvertFromNewType(context.release(), sipTypeOf(view), nullptr);
         if (!argument)
             throw PythonError::fetch();
-        PyObject *result = PyObject_CallFunctionObjArgs(m_callable.get(), argument, nullptr);
+        Py_INCREF(callable); // the callable may drop the drawer's own reference
+        PyObject *result = PyObject_CallFunctionObjArgs(callable, argument, nullptr);
+        Py_DECREF(callable);
         std::unique_ptr<PythonError> raised;
         if (!result)
             raised = std::make_unique<PythonError>(PythonError::fetch());
@@ -140,7 +147,7 @@ public:
     }
 
 private:
-    std::shared_ptr<PyObject> m_callable;
+    std::shared_ptr<CallableSlot> m_slot;
 };
 
 } // namespace
@@ -183,11 +190,42 @@ void PythonError::restore() const
     m_state->type = m_state->value = m_state->traceback = nullptr;
 }
 
-DrawFunction makeDrawFunction(PyObject *callable)
+CallableSlot::CallableSlot(PyObject *callable)
+    : m_callable(callable)
+{
+    Py_XINCREF(callable);
+}
+
+CallableSlot::~CallableSlot()
+{
+    releaseReference(m_callable);
+}
+
+int CallableSlot::traverse(visitproc visit, void *arg) const
+{
+    Py_VISIT(m_callable);
+    return 0;
+}
+
+void CallableSlot::clear()
+{
+    PyObject *callable = m_callable;
+    m_callable = nullptr;
+    Py_XDECREF(callable);
+}
+
+std::shared_ptr<CallableSlot> slotFor(PyObject *callable)
 {
     if (!callable || callable == Py_None)
+        return nullptr;
+    return std::make_shared<CallableSlot>(callable);
+}
+
+DrawFunction makeDrawFunction(const std::shared_ptr<CallableSlot> &slot)
+{
+    if (!slot)
         return DrawFunction();
-    return PythonCallable(callable);
+    return PythonCallable(slot);
 }
 
 bool paint(CachedDrawer *drawer, PythonDrawContext *context)

@@ -4,14 +4,12 @@
 #ifndef EASEL_PYTHON_PYTHONDRAWFUNCTION_H
 #define EASEL_PYTHON_PYTHONDRAWFUNCTION_H
 
+// Python.h comes first, as Python requires.
+#include <Python.h>
+
 #include <easel/cacheddrawer.h>
 
 #include <memory>
-
-#ifndef PyObject_HEAD
-struct _object;
-typedef _object PyObject;
-#endif
 
 class PythonDrawContext;
 
@@ -40,8 +38,28 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Wraps callable (GIL held); None gives an empty function. The function keeps a reference to it.
-DrawFunction makeDrawFunction(PyObject *callable);
+// Holds the reference to the Python callable that a draw function calls, where Python's cycle
+// collector can see it: a drawer kept by the object whose method draws is a cycle that only
+// the collector can break.
+class CallableSlot
+{
+public:
+    explicit CallableSlot(PyObject *callable); // GIL held; takes a new reference
+    ~CallableSlot(); // takes the GIL itself
+    CallableSlot(const CallableSlot &) = delete;
+    CallableSlot &operator=(const CallableSlot &) = delete;
+
+    PyObject *callable() const { return m_callable; }
+    int traverse(visitproc visit, void *argument) const;
+    void clear(); // GIL held
+
+private:
+    PyObject *m_callable;
+};
+
+// A function that calls slot's callable (null: an empty function, as C++ allows).
+DrawFunction makeDrawFunction(const std::shared_ptr<CallableSlot> &slot);
+std::shared_ptr<CallableSlot> slotFor(PyObject *callable); // null for None
 
 // Runs drawer->paint() for context with the GIL released. Returns false with a Python error set
 // when the context has expired, the draw function raised or the library threw.
@@ -49,14 +67,34 @@ bool paint(CachedDrawer *drawer, PythonDrawContext *context);
 
 } // namespace EaselPython
 
-// The drawer as Python builds it: from any callable.
+// The drawer as Python builds it: from any callable, or None for an empty function.
 class PythonCachedDrawer : public CachedDrawer
 {
 public:
     explicit PythonCachedDrawer(PyObject *drawFunction)
-        : CachedDrawer(EaselPython::makeDrawFunction(drawFunction))
+        : PythonCachedDrawer(EaselPython::slotFor(drawFunction))
     {
     }
+
+    // Python's cycle collector: what the drawer refers to, and dropping it.
+    int traverse(visitproc visit, void *argument) const
+    {
+        return m_slot ? m_slot->traverse(visit, argument) : 0;
+    }
+    void clear()
+    {
+        if (m_slot)
+            m_slot->clear();
+    }
+
+private:
+    explicit PythonCachedDrawer(const std::shared_ptr<EaselPython::CallableSlot> &slot)
+        : CachedDrawer(EaselPython::makeDrawFunction(slot))
+        , m_slot(slot)
+    {
+    }
+
+    std::shared_ptr<EaselPython::CallableSlot> m_slot;
 };
 
 #endif // EASEL_PYTHON_PYTHONDRAWFUNCTION_H

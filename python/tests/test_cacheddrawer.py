@@ -378,3 +378,22 @@ def test_apply_common_dpi(app):
     image = QImage(4, 4, QImage.Format.Format_ARGB32_Premultiplied)
     easel.applyCommonDPI(image)
     assert (image.dotsPerMeterX(), image.dotsPerMeterY()) == (3780, 3780)
+
+
+def test_drawer_of_an_object_drawing_with_its_own_method_is_collected(app, image):
+    class Owner:
+        def __init__(self):
+            self.drawer = easel.CachedDrawer(self.draw)
+            self.drawer.setCacheType(easel.CacheType.ImmediateCache)
+            self.calls = 0
+
+        def draw(self, context):
+            self.calls += 1
+
+    owner = Owner()
+    paint(owner.drawer, image)
+    assert owner.calls == 2
+    alive = weakref.ref(owner)
+    del owner
+    gc.collect()
+    assert alive() is None
