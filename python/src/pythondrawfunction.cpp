@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-// The generated module header includes Python.h first, as Python requires.
-#include "sipAPIeasel.h"
+// The module header that SIP generates (sipAPIeasel.h, or the PyQt5 module's); it includes
+// Python.h first, as Python requires.
+#include EASEL_SIP_API_HEADER
 
 #include "pythondrawcontext.h"
 #include "pythondrawfunction.h"

@@ -4,8 +4,9 @@
 import os
 
 import pytest
-from PyQt6.QtGui import QColor, QImage
-from PyQt6.QtWidgets import QApplication
+
+from qt import QApplication, QColor, QImage
+
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 

@@ -8,11 +8,9 @@ import time
 import weakref
 
 import pytest
-from PyQt6 import sip
-from PyQt6.QtCore import QEventLoop, QRectF, QTimer
-from PyQt6.QtGui import QColor, QImage, QPainter, QTransform
 
-import easel
+from qt import PYQT, QColor, QEventLoop, QImage, QPainter, QRectF, QTimer, QTransform, easel, sip
+
 
 RED = QColor(255, 0, 0).rgba()
 TRANSPARENT = 0
@@ -59,6 +57,7 @@ def test_new_drawer(app):
     assert drawer.metaObject().className() == "CachedDrawer"
 
 
+@pytest.mark.skipif(PYQT != "PyQt6", reason="PyQt6's enumerations")
 def test_cache_type_is_a_scoped_enum(app):
     assert easel.CacheType.ImmediateCache.value == 1
     assert [member.name for member in easel.CacheType] == [
@@ -67,6 +66,14 @@ def test_cache_type_is_a_scoped_enum(app):
     drawer = easel.CachedDrawer(Recorder())
     with pytest.raises(TypeError):
         drawer.setCacheType(1)
+
+
+@pytest.mark.skipif(PYQT != "PyQt5", reason="PyQt5's enumerations")
+def test_cache_type_in_pyqt5_style(app):
+    assert easel.CacheType.ImmediateCache == easel.ImmediateCache == 1
+    drawer = easel.CachedDrawer(Recorder())
+    drawer.setCacheType(easel.DeferredCache)
+    assert drawer.cacheType() == easel.CacheType.DeferredCache
 
 
 def test_no_cache_draws_every_paint_onto_the_host(app, image):

@@ -4,12 +4,11 @@
 import gc
 
 import pytest
-from PyQt6 import sip
-from PyQt6.QtCore import QObject, QPointF, QRectF
-from PyQt6.QtGui import QColor, QImage, QPainter, QPainterPath, QTransform
-from PyQt6.QtWidgets import QGraphicsRectItem, QGraphicsScene
 
-import easel
+from qt import (
+    QColor, QGraphicsRectItem, QGraphicsScene, QImage, QObject, QPainter, QPainterPath, QPointF,
+    QRectF, QTransform, easel, sip)
+
 
 SCENE = QRectF(0, 0, 100, 100)
 

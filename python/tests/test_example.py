@@ -5,9 +5,15 @@ import os
 import subprocess
 import sys
 
-from PyQt6.QtGui import QColor, QImage
+import pytest
+
+from qt import PYQT, QColor, QImage
+
 
 EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "python", "slowitem.py")
+
+
+pytestmark = pytest.mark.skipif(PYQT != "PyQt6", reason="written for PyQt6")
 
 
 def test_screenshot(tmp_path):

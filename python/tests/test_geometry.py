@@ -5,10 +5,8 @@ import math
 import os
 
 import pytest
-from PyQt6.QtCore import QPointF, QRectF, QSizeF, Qt
-from PyQt6.QtGui import QTransform
 
-import easel
+from qt import QPointF, QRectF, QSizeF, QTransform, Qt, easel
 
 
 def test_module_comes_from_the_prefix_under_test():

@@ -1,12 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The Easel authors
 # SPDX-License-Identifier: MIT
 """The mouse guard installed on a real widget from Python."""
-from PyQt6 import sip
-from PyQt6.QtCore import QEvent, QObject, QPointF, Qt
-from PyQt6.QtGui import QMouseEvent
-from PyQt6.QtWidgets import QApplication, QWidget
 
-import easel
+from qt import QApplication, QEvent, QMouseEvent, QObject, QPointF, QWidget, Qt, easel, sip
 
 
 def send(widget, kind, button, buttons):

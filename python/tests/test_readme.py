@@ -4,11 +4,15 @@
 import os
 import re
 
-from PyQt6.QtCore import QRectF
-from PyQt6.QtGui import QImage, QPainter
-from PyQt6.QtWidgets import QGraphicsScene
+import pytest
+
+from qt import PYQT, QGraphicsScene, QImage, QPainter, QRectF
+
 
 README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
+
+
+pytestmark = pytest.mark.skipif(PYQT != "PyQt6", reason="written for PyQt6")
 
 
 def test_snippet(app):
