@@ -107,6 +107,7 @@ def item_paint_case(cache_type):
     image = QImage(SIZE, SIZE, QImage.Format.Format_ARGB32_Premultiplied)
     image.fill(0)
     painter = QPainter(image)
+    painter.setRenderHint(QPainter.RenderHint.Antialiasing)  # as the drawer's images have it
     option = QStyleOptionGraphicsItem()
 
     def call():
