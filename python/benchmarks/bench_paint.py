@@ -4,7 +4,7 @@
 """How much a drawer saves a slow Python item: a benchmark, not a test.
 
 The item strokes 2,000 lines in its Python draw function: short hatching, where Python's
-calls cost as much as Qt's rasterising, or with --long-lines chords across the item, where
+calls cost more than Qt's rasterising, or with --long-lines chords across the item, where
 rasterising dominates. Side by side in one run, with the rounds interleaved so that a slower
 moment of the machine hits every case alike:
 
@@ -77,7 +77,7 @@ class LinesItem(QGraphicsItem):
                     QPointF(SIZE / 2 + math.cos(3 * angle) * 190,
                             SIZE / 2 + math.sin(3 * angle) * 190))
             return
-        # A hatch of short strokes: Python's calls weigh as much as Qt's rasterising.
+        # A hatch of short strokes: Python's calls outweigh Qt's rasterising.
         columns = 50
         step = SIZE / columns
         for i in range(LINES):
