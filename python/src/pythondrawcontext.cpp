@@ -8,17 +8,13 @@
 
 namespace {
 
-template <typename Record>
-struct OwnedRecord
+template<typename Record> struct OwnedRecord
 {
-    template <typename... Extra>
+    template<typename... Extra>
     OwnedRecord(
         QPainter *painter, const QRectF &rect, const QTransform &transform, const Extra &...extra)
-        : rect(rect)
-        , transform(transform)
-        , record(painter, this->rect, this->transform, extra...)
-    {
-    }
+        : rect(rect), transform(transform), record(painter, this->rect, this->transform, extra...)
+    { }
 
     // Declared before the record, which refers to them.
     const QRectF rect;
@@ -28,13 +24,13 @@ struct OwnedRecord
 
 void raiseExpired()
 {
-    PyErr_SetString(PyExc_RuntimeError,
-        "the draw context was valid only during the call of the draw function");
+    PyErr_SetString(
+        PyExc_RuntimeError, "the draw context was valid only during the call of the draw function");
 }
 
 } // namespace
 
-template <typename Record, typename... Extra>
+template<typename Record, typename... Extra>
 PythonDrawContext::PythonDrawContext(Owning<Record>, QPainter *painter, const QRectF &rect,
     const QTransform &transform, const Extra &...extra)
 {
@@ -46,13 +42,9 @@ PythonDrawContext::PythonDrawContext(Owning<Record>, QPainter *painter, const QR
 PythonDrawContext::PythonDrawContext(
     QPainter *painter, const QRectF &rect, const QTransform &transform)
     : PythonDrawContext(Owning<DrawContext>(), painter, rect, transform)
-{
-}
+{ }
 
-PythonDrawContext::PythonDrawContext(Borrowed, DrawContext *record)
-    : m_record(record)
-{
-}
+PythonDrawContext::PythonDrawContext(Borrowed, DrawContext *record) : m_record(record) { }
 
 PythonDrawContext::~PythonDrawContext() = default;
 
@@ -124,13 +116,11 @@ QTransform PythonDrawContext::painterTransform() const
 PythonDrawContextSVG::PythonDrawContextSVG(
     QPainter *painter, const QRectF &rect, const QTransform &transform, int userValue)
     : PythonDrawContext(Owning<DrawContextSVG>(), painter, rect, transform, userValue)
-{
-}
+{ }
 
 PythonDrawContextSVG::PythonDrawContextSVG(Borrowed, DrawContext *record)
     : PythonDrawContext(Borrowed(), record)
-{
-}
+{ }
 
 std::unique_ptr<PythonDrawContext> PythonDrawContextSVG::borrow(DrawContext *record) const
 {
@@ -159,13 +149,11 @@ void PythonDrawContextSVG::setUserValue(int userValue)
 PythonDrawContextText::PythonDrawContextText(QPainter *painter, const QRectF &rect,
     const QTransform &transform, const QStyleOptionGraphicsItem *option, QWidget *widget)
     : PythonDrawContext(Owning<DrawContextText>(), painter, rect, transform, option, widget)
-{
-}
+{ }
 
 PythonDrawContextText::PythonDrawContextText(Borrowed, DrawContext *record)
     : PythonDrawContext(Borrowed(), record)
-{
-}
+{ }
 
 std::unique_ptr<PythonDrawContext> PythonDrawContextText::borrow(DrawContext *record) const
 {

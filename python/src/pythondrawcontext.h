@@ -57,11 +57,10 @@ protected:
 
     // Builds a Record that this context owns, together with the rectangle and transform it
     // refers to.
-    template <typename Record>
-    struct Owning
+    template<typename Record> struct Owning
     {
     };
-    template <typename Record, typename... Extra>
+    template<typename Record, typename... Extra>
     PythonDrawContext(Owning<Record>, QPainter *painter, const QRectF &rect,
         const QTransform &transform, const Extra &...extra);
 

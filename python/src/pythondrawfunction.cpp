@@ -5,8 +5,8 @@
 // Python.h first, as Python requires.
 #include EASEL_SIP_API_HEADER
 
-#include "pythondrawcontext.h"
 #include "pythondrawfunction.h"
+#include "pythondrawcontext.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -19,10 +19,7 @@ namespace {
 class GilLock
 {
 public:
-    GilLock()
-        : m_state(PyGILState_Ensure())
-    {
-    }
+    GilLock() : m_state(PyGILState_Ensure()) { }
     ~GilLock() { PyGILState_Release(m_state); }
     GilLock(const GilLock &) = delete;
     GilLock &operator=(const GilLock &) = delete;
@@ -49,8 +46,7 @@ thread_local PythonDrawContext *t_hostContext = nullptr;
 class HostContextScope
 {
 public:
-    explicit HostContextScope(PythonDrawContext *context)
-        : m_previous(t_hostContext)
+    explicit HostContextScope(PythonDrawContext *context) : m_previous(t_hostContext)
     {
         t_hostContext = context;
     }
@@ -84,8 +80,8 @@ void forgetWrapper(void *object, const sipTypeDef *type)
         Py_XDECREF(module);
         return function;
     }();
-    PyObject *result =
-        setDeleted ? PyObject_CallFunctionObjArgs(setDeleted, wrapper, nullptr) : nullptr;
+    PyObject *result
+        = setDeleted ? PyObject_CallFunctionObjArgs(setDeleted, wrapper, nullptr) : nullptr;
     if (result)
         Py_DECREF(result);
     else
@@ -95,10 +91,7 @@ void forgetWrapper(void *object, const sipTypeDef *type)
 class PythonCallable
 {
 public:
-    explicit PythonCallable(std::shared_ptr<CallableSlot> slot)
-        : m_slot(std::move(slot))
-    {
-    }
+    explicit PythonCallable(std::shared_ptr<CallableSlot> slot) : m_slot(std::move(slot)) { }
 
     void operator()(DrawContext *record) const
     {
@@ -112,9 +105,8 @@ public:
 
         const bool ownHost = t_hostContext && t_hostContext->record() == record;
         PyErr_Clear(); // record() of an expired host sets an error; such a host cannot paint
-        std::unique_ptr<PythonDrawContext> context = ownHost
-            ? t_hostContext->borrow(record)
-            : PythonDrawContext::borrowPlain(record);
+        std::unique_ptr<PythonDrawContext> context
+            = ownHost ? t_hostContext->borrow(record) : PythonDrawContext::borrowPlain(record);
         PythonDrawContext *view = context.get();
 
         // The painter and device of a cached image die after this call; wrappers that Python
@@ -191,8 +183,7 @@ void PythonError::restore() const
     m_state->type = m_state->value = m_state->traceback = nullptr;
 }
 
-CallableSlot::CallableSlot(PyObject *callable)
-    : m_callable(callable)
+CallableSlot::CallableSlot(PyObject *callable) : m_callable(callable)
 {
     Py_XINCREF(callable);
 }
@@ -255,7 +246,8 @@ bool paint(CachedDrawer *drawer, PythonDrawContext *context)
     }
     Py_END_ALLOW_THREADS
 
-    if (raised) {
+        if (raised)
+    {
         raised->restore();
         return false;
     }

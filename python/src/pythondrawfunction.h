@@ -73,8 +73,7 @@ class PythonCachedDrawer : public CachedDrawer
 public:
     explicit PythonCachedDrawer(PyObject *drawFunction)
         : PythonCachedDrawer(EaselPython::slotFor(drawFunction))
-    {
-    }
+    { }
 
     // Python's cycle collector: what the drawer refers to, and dropping it.
     int traverse(visitproc visit, void *argument) const
@@ -89,10 +88,8 @@ public:
 
 private:
     explicit PythonCachedDrawer(const std::shared_ptr<EaselPython::CallableSlot> &slot)
-        : CachedDrawer(EaselPython::makeDrawFunction(slot))
-        , m_slot(slot)
-    {
-    }
+        : CachedDrawer(EaselPython::makeDrawFunction(slot)), m_slot(slot)
+    { }
 
     std::shared_ptr<EaselPython::CallableSlot> m_slot;
 };
