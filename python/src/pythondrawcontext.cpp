@@ -149,15 +149,17 @@ void PythonDrawContextSVG::setUserValue(int userValue)
 PythonDrawContextText::PythonDrawContextText(QPainter *painter, const QRectF &rect,
     const QTransform &transform, const QStyleOptionGraphicsItem *option, QWidget *widget)
     : PythonDrawContext(Owning<DrawContextText>(), painter, rect, transform, option, widget)
+    , m_widget(widget)
 { }
 
-PythonDrawContextText::PythonDrawContextText(Borrowed, DrawContext *record)
-    : PythonDrawContext(Borrowed(), record)
+PythonDrawContextText::PythonDrawContextText(Borrowed, DrawContext *record, QWidget *widget)
+    : PythonDrawContext(Borrowed(), record), m_widget(widget)
 { }
 
 std::unique_ptr<PythonDrawContext> PythonDrawContextText::borrow(DrawContext *record) const
 {
-    return std::unique_ptr<PythonDrawContext>(new PythonDrawContextText(Borrowed(), record));
+    return std::unique_ptr<PythonDrawContext>(
+        new PythonDrawContextText(Borrowed(), record, m_widget.data()));
 }
 
 DrawContextText *PythonDrawContextText::text() const
@@ -173,6 +175,5 @@ const QStyleOptionGraphicsItem *PythonDrawContextText::option() const
 
 QWidget *PythonDrawContextText::widget() const
 {
-    DrawContextText *context = text();
-    return context ? context->widget : nullptr;
+    return text() ? m_widget.data() : nullptr;
 }

@@ -6,9 +6,11 @@
 
 #include <easel/cacheddrawer.h>
 
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QTransform>
+#include <QWidget>
 
 #include <memory>
 
@@ -97,8 +99,12 @@ public:
     QWidget *widget() const;
 
 private:
-    PythonDrawContextText(Borrowed, DrawContext *record);
+    PythonDrawContextText(Borrowed, DrawContext *record, QWidget *widget);
     DrawContextText *text() const;
+
+    // The record keeps a plain pointer; this one learns when the widget is deleted, so that a
+    // context outliving its widget reports None instead of a dangling object.
+    QPointer<QWidget> m_widget;
 };
 
 #endif // EASEL_PYTHON_PYTHONDRAWCONTEXT_H

@@ -9,7 +9,9 @@ import weakref
 
 import pytest
 
-from qt import PYQT, QColor, QEventLoop, QImage, QPainter, QRectF, QTimer, QTransform, easel, sip
+from qt import (
+    PYQT, QColor, QEventLoop, QImage, QPainter, QRectF, QStyleOptionGraphicsItem, QTimer,
+    QTransform, QWidget, easel, sip)
 
 
 RED = QColor(255, 0, 0).rgba()
@@ -292,6 +294,25 @@ def test_context_built_from_temporaries_stays_valid(app, image):
     assert context.painterTransform() == QTransform.fromScale(2, 2)
     assert context.painter.isActive()  # kept alive by the context
     context.painter.end()
+
+
+def test_text_context_forgets_a_deleted_widget(app, image):
+    widget = QWidget()
+    option = QStyleOptionGraphicsItem()
+    painter = QPainter(image)
+    context = easel.DrawContextText(painter, QRectF(0, 0, 8, 8), QTransform(), option, widget)
+    seen = []
+    drawer = easel.CachedDrawer(lambda inner: seen.append((inner.option, inner.widget)))
+    drawer.paint(context)
+    assert seen == [(option, widget)]
+    del option
+    gc.collect()
+    assert isinstance(context.option, QStyleOptionGraphicsItem)  # kept by the context
+    sip.delete(widget)
+    assert context.widget is None
+    drawer.paint(context)
+    assert seen[-1][1] is None
+    painter.end()
 
 
 def test_deferred_cache_emits_paint_needed(app, image):
