@@ -15,16 +15,57 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
 
+// A path of lines, quadratic and cubic curves around the source, from about its size to a
+// million times larger. Qt's path clipper, which cuts the rotated clip to the source, has
+// failed on curves a few hundred times larger than the rectangle they are cut to; paths of
+// arbitrary bit patterns almost never land in that range.
+QPainterPath pathAroundSource(FuzzInput &input, int elements)
+{
+    const double size = 40.0 * std::pow(10.0, 6.0 * input.read<uint16_t>() / 65535.0);
+    const auto point = [&] {
+        const double x = input.read<int16_t>() / 32768.0;
+        const double y = input.read<int16_t>() / 32768.0;
+        return QPointF(20 + size * x, 15 + size * y);
+    };
+    QPainterPath path;
+    path.moveTo(point());
+    for (int i = 1; i < elements; ++i) {
+        switch (input.read<uint8_t>() % 3) {
+        case 0:
+            path.lineTo(point());
+            break;
+        case 1: {
+            const QPointF control = point();
+            path.quadTo(control, point());
+            break;
+        }
+        default: {
+            const QPointF first = point();
+            const QPointF second = point();
+            path.cubicTo(first, second, point());
+            break;
+        }
+        }
+    }
+    if (input.flag())
+        path.closeSubpath();
+    return path;
+}
+
 QPainterPath path(FuzzInput &input)
 {
-    QPainterPath path;
-    const int points = input.read<uint8_t>() % 8;
+    const uint8_t shape = input.read<uint8_t>();
+    const int points = shape % 8;
     if (points == 0)
-        return path;
+        return QPainterPath();
+    if (shape & 0x80)
+        return pathAroundSource(input, points);
+    QPainterPath path;
     path.moveTo(input.point());
     for (int i = 1; i < points; ++i) {
         if (input.flag())

@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <climits>
@@ -93,15 +96,18 @@ private:
 
 // Wraps an effect's draw() to record the painter state on entry and on return. An entry clip, if
 // set, is put on the painter first, to show what the effect does with a clip it is given.
-template<class Effect> class Probe : public Effect
+struct ProbeRecord
 {
-public:
-    using Effect::Effect;
-
     PainterState entry;
     PainterState exit;
     QRectF entryClip;
     int draws = 0;
+};
+
+template<class Effect> class Probe : public Effect, public ProbeRecord
+{
+public:
+    using Effect::Effect;
 
 protected:
     void draw(QPainter *painter) override
@@ -158,6 +164,8 @@ QString firstDifference(const QImage &actual, const QImage &expected)
     return QString();
 }
 
+// Compares two images and names the first pixel that differs, for checks whose failure must be
+// located; QCOMPARE serves where an image must only equal another whole (a blank one, a repeat).
 #define COMPARE_IMAGES(actual, expected)                                                           \
     do {                                                                                           \
         const QString difference = firstDifference(actual, expected);                              \
@@ -297,6 +305,26 @@ QPainterPath square(const QRectF &rect)
 Q_DECLARE_METATYPE(const QMetaObject *)
 Q_DECLARE_METATYPE(QPainterPath)
 
+// The columns of the tables that run one check on every effect.
+using EffectMaker = std::function<QGraphicsEffect *()>;
+using EffectChange = std::function<void(QGraphicsEffect *)>;
+// An effect wrapped in a Probe, with the record of what its draw() saw.
+struct ProbedEffect
+{
+    QGraphicsEffect *effect;
+    ProbeRecord *record;
+};
+using ProbedEffectMaker = std::function<ProbedEffect()>;
+Q_DECLARE_METATYPE(EffectMaker)
+Q_DECLARE_METATYPE(EffectChange)
+Q_DECLARE_METATYPE(ProbedEffectMaker)
+
+template<class Effect, class... Arguments> ProbedEffect probed(Arguments &&...arguments)
+{
+    auto *probe = new Probe<Effect>(std::forward<Arguments>(arguments)...);
+    return {probe, probe};
+}
+
 class TestEffects : public QObject
 {
     Q_OBJECT
@@ -306,8 +334,8 @@ private Q_SLOTS:
     void metaObjects();
     void propertiesReadAndWrite_data();
     void propertiesReadAndWrite();
-    void settersRequestNoRepaint_data();
-    void settersRequestNoRepaint();
+    void settersRepaintOnlyWhenTheReachChanges_data();
+    void settersRepaintOnlyWhenTheReachChanges();
     void drawRestoresPainterState_data();
     void drawRestoresPainterState();
     void parentOwnsEffect();
@@ -316,10 +344,17 @@ private Q_SLOTS:
     void transparentBackgroundShowsSourceAlone();
     void clipReplacesPainterClip_data();
     void clipReplacesPainterClip();
+    void clipEffectsClipWidgets_data();
+    void clipEffectsClipWidgets();
 
     void rotatedClip_data();
     void rotatedClip();
     void rotatedClipOfVastCurve();
+    void rotatedClipOfLargeCurveAtEveryAngle();
+    void rotatedClipOfLargeClosedCurve_data();
+    void rotatedClipOfLargeClosedCurve();
+    void rotatedClipOfOrdinaryPathKeepsItsPixels_data();
+    void rotatedClipOfOrdinaryPathKeepsItsPixels();
     void angleAnimates();
 
     void generatorFirstStep();
@@ -448,55 +483,64 @@ void TestEffects::propertiesReadAndWrite()
         QCOMPARE(rotated->angle(), written.toDouble());
 }
 
-void TestEffects::settersRequestNoRepaint_data()
+void TestEffects::settersRepaintOnlyWhenTheReachChanges_data()
 {
-    QTest::addColumn<QString>("change");
+    QTest::addColumn<EffectMaker>("makeEffect");
+    QTest::addColumn<EffectChange>("change");
     QTest::addColumn<bool>("repaints");
 
-    QTest::newRow("background colour") << QStringLiteral("background") << false;
-    QTest::newRow("clip rectangle") << QStringLiteral("clip") << false;
-    QTest::newRow("angle") << QStringLiteral("angle") << false;
-    QTest::newRow("shadow colour") << QStringLiteral("shadow colour") << false;
-    QTest::newRow("shadow distance, same value") << QStringLiteral("shadow distance") << true;
-    QTest::newRow("shadow blur radius, same value") << QStringLiteral("shadow blur") << true;
+    const EffectMaker background = [] { return new GraphicsEffectBackgroundColor(Qt::blue); };
+    const EffectMaker clip = [] { return new GraphicsEffectClip(QRectF(0, 0, 5, 5)); };
+    const EffectMaker rotated = [] {
+        return new GraphicsEffectClipPathRotated(
+            0, square(QRectF(0, 0, 10, 10)), QPointF(), QTransform());
+    };
+    const EffectMaker shadow = [] { return new GraphicsEffectShadow; };
+    const auto shadowOf
+        = [](QGraphicsEffect *effect) { return static_cast<GraphicsEffectShadow *>(effect); };
+
+    QTest::newRow("background colour") << background << EffectChange([](QGraphicsEffect *effect) {
+        effect->setProperty("backgroundColor", QColor(Qt::green));
+    }) << false;
+    QTest::newRow("clip rectangle") << clip << EffectChange([](QGraphicsEffect *effect) {
+        effect->setProperty("clipRect", QRectF(1, 1, 8, 8));
+    }) << false;
+    QTest::newRow("angle") << rotated << EffectChange([](QGraphicsEffect *effect) {
+        effect->setProperty("angle", 45.0);
+    }) << false;
+    QTest::newRow("shadow colour") << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
+        shadowOf(effect)->setColor(Qt::red);
+    }) << false;
+    // The shadow's reach decides its bounding rectangle, which its setters update even for the
+    // value it already has.
+    QTest::newRow("shadow distance, same value")
+        << shadow
+        << EffectChange([shadowOf](QGraphicsEffect *effect) { shadowOf(effect)->setDistance(4.0); })
+        << true;
+    QTest::newRow("shadow blur radius, same value")
+        << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
+               shadowOf(effect)->setBlurRadius(10.0);
+           })
+        << true;
 }
 
-void TestEffects::settersRequestNoRepaint()
+void TestEffects::settersRepaintOnlyWhenTheReachChanges()
 {
-    QFETCH(QString, change);
+    QFETCH(EffectMaker, makeEffect);
+    QFETCH(EffectChange, change);
     QFETCH(bool, repaints);
 
     QGraphicsScene scene(0, 0, 100, 100);
-    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
-    scene.addItem(item);
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 20));
+    scene.addItem(item.get());
     item->setPos(40, 40);
-    QGraphicsEffect *effect = nullptr;
-    if (change == QLatin1String("background"))
-        effect = new GraphicsEffectBackgroundColor(Qt::blue);
-    else if (change == QLatin1String("clip"))
-        effect = new GraphicsEffectClip(QRectF(0, 0, 5, 5));
-    else if (change == QLatin1String("angle"))
-        effect = new GraphicsEffectClipPathRotated(
-            0, square(QRectF(0, 0, 10, 10)), QPointF(), QTransform());
-    else
-        effect = new GraphicsEffectShadow;
+    QGraphicsEffect *const effect = makeEffect();
     item->setGraphicsEffect(effect);
     render(scene, QSize(100, 100));
     QCoreApplication::processEvents();
 
     QSignalSpy changed(&scene, &QGraphicsScene::changed);
-    if (change == QLatin1String("background"))
-        effect->setProperty("backgroundColor", QColor(Qt::green));
-    else if (change == QLatin1String("clip"))
-        effect->setProperty("clipRect", QRectF(1, 1, 8, 8));
-    else if (change == QLatin1String("angle"))
-        effect->setProperty("angle", 45.0);
-    else if (change == QLatin1String("shadow colour"))
-        static_cast<GraphicsEffectShadow *>(effect)->setColor(Qt::red);
-    else if (change == QLatin1String("shadow distance"))
-        static_cast<GraphicsEffectShadow *>(effect)->setDistance(4.0);
-    else
-        static_cast<GraphicsEffectShadow *>(effect)->setBlurRadius(10.0);
+    change(effect);
     QCoreApplication::processEvents();
 
     QCOMPARE(!changed.isEmpty(), repaints);
@@ -504,63 +548,51 @@ void TestEffects::settersRequestNoRepaint()
 
 void TestEffects::drawRestoresPainterState_data()
 {
-    QTest::addColumn<QString>("effectName");
+    QTest::addColumn<ProbedEffectMaker>("makeEffect");
 
-    QTest::newRow("background colour") << QStringLiteral("background");
-    QTest::newRow("clip") << QStringLiteral("clip");
-    QTest::newRow("rotated clip path") << QStringLiteral("rotated");
-    QTest::newRow("rotated clip path, empty clip") << QStringLiteral("rotated empty");
-    QTest::newRow("gradient noise") << QStringLiteral("noise");
-    QTest::newRow("shadow") << QStringLiteral("shadow");
-    QTest::newRow("shadow without reach") << QStringLiteral("shadow no reach");
-    QTest::newRow("shadow, empty shadow") << QStringLiteral("shadow empty");
+    QTest::newRow("background colour")
+        << ProbedEffectMaker([] { return probed<GraphicsEffectBackgroundColor>(Qt::blue); });
+    QTest::newRow("clip") << ProbedEffectMaker(
+        [] { return probed<GraphicsEffectClip>(QRectF(2, 2, 5, 5)); });
+    QTest::newRow("rotated clip path") << ProbedEffectMaker([] {
+        return probed<GraphicsEffectClipPathRotated>(
+            30.0, square(QRectF(0, 0, 5, 5)), QPointF(2, 2), QTransform());
+    });
+    QTest::newRow("rotated clip path, empty clip") << ProbedEffectMaker([] {
+        return probed<GraphicsEffectClipPathRotated>(
+            30.0, square(QRectF(50, 50, 5, 5)), QPointF(2, 2), QTransform());
+    });
+    QTest::newRow("gradient noise")
+        << ProbedEffectMaker([] { return probed<GraphicsEffectGradientNoise>(); });
+    QTest::newRow("shadow") << ProbedEffectMaker([] { return probed<GraphicsEffectShadow>(); });
+    QTest::newRow("shadow without reach") << ProbedEffectMaker([] {
+        const ProbedEffect shadow = probed<GraphicsEffectShadow>();
+        static_cast<GraphicsEffectShadow *>(shadow.effect)->setBlurRadius(-4);
+        return shadow;
+    });
+    QTest::newRow("shadow, empty shadow") << ProbedEffectMaker([] {
+        const ProbedEffect shadow = probed<GraphicsEffectShadow>();
+        static_cast<GraphicsEffectShadow *>(shadow.effect)->setDistance(-30);
+        static_cast<GraphicsEffectShadow *>(shadow.effect)->setBlurRadius(40);
+        return shadow;
+    });
 }
 
 void TestEffects::drawRestoresPainterState()
 {
-    QFETCH(QString, effectName);
+    QFETCH(ProbedEffectMaker, makeEffect);
 
     // A painter that arrives scaled, translucent, clipped and with a hint set.
-    const QRectF entryClip(0, 0, 15, 15);
-    QGraphicsEffect *effect = nullptr;
-    std::function<PainterState()> entry, exit;
-    std::function<int()> draws;
-    auto install = [&](auto *probe) {
-        probe->entryClip = entryClip;
-        effect = probe;
-        entry = [probe] { return probe->entry; };
-        exit = [probe] { return probe->exit; };
-        draws = [probe] { return probe->draws; };
-    };
-    if (effectName == QLatin1String("background")) {
-        install(new Probe<GraphicsEffectBackgroundColor>(Qt::blue));
-    } else if (effectName == QLatin1String("clip")) {
-        install(new Probe<GraphicsEffectClip>(QRectF(2, 2, 5, 5)));
-    } else if (effectName.startsWith(QLatin1String("rotated"))) {
-        const QRectF shape = effectName.endsWith(QLatin1String("empty")) ? QRectF(50, 50, 5, 5)
-                                                                         : QRectF(0, 0, 5, 5);
-        install(new Probe<GraphicsEffectClipPathRotated>(
-            30.0, square(shape), QPointF(2, 2), QTransform()));
-    } else if (effectName == QLatin1String("noise")) {
-        install(new Probe<GraphicsEffectGradientNoise>());
-    } else {
-        auto *shadow = new Probe<GraphicsEffectShadow>();
-        if (effectName.endsWith(QLatin1String("no reach")))
-            shadow->setBlurRadius(-4);
-        if (effectName.endsWith(QLatin1String("empty"))) {
-            shadow->setDistance(-30);
-            shadow->setBlurRadius(40);
-        }
-        install(shadow);
-    }
+    const ProbedEffect probe = makeEffect();
+    probe.record->entryClip = QRectF(0, 0, 15, 15);
 
-    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    QGraphicsScene scene;
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 20));
     item->setPos(10, 10);
     item->setScale(2);
     item->setOpacity(0.6);
-    QGraphicsScene scene;
-    scene.addItem(item);
-    item->setGraphicsEffect(effect);
+    scene.addItem(item.get());
+    item->setGraphicsEffect(probe.effect);
     {
         QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
         image.fill(0);
@@ -569,10 +601,10 @@ void TestEffects::drawRestoresPainterState()
         scene.render(&painter, QRectF(0, 0, 80, 80), QRectF(0, 0, 80, 80));
     }
 
-    QCOMPARE(draws(), 1);
-    QCOMPARE(entry().opacity, 0.6);
-    QVERIFY(entry().clipping);
-    QVERIFY(exit() == entry());
+    QCOMPARE(probe.record->draws, 1);
+    QCOMPARE(probe.record->entry.opacity, 0.6);
+    QVERIFY(probe.record->entry.clipping);
+    QVERIFY(probe.record->exit == probe.record->entry);
 }
 
 void TestEffects::parentOwnsEffect()
@@ -596,7 +628,7 @@ void TestEffects::parentOwnsEffect()
 
 void TestEffects::backgroundFillsAtFullOpacityUnderSource()
 {
-    auto *item = new SpyItem(QRectF(0, 0, 20, 10), Qt::blue);
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 10), Qt::blue);
     // The source covers only the left half of its bounding rectangle.
     item->painting = [](QPainter *painter, const QRectF &rect) {
         painter->fillRect(QRectF(rect.topLeft(), QSizeF(10, 10)), Qt::blue);
@@ -604,7 +636,7 @@ void TestEffects::backgroundFillsAtFullOpacityUnderSource()
     item->setPos(5, 5);
     item->setOpacity(0.5);
     auto *effect = new Probe<GraphicsEffectBackgroundColor>(QColor(0, 255, 0));
-    const QImage image = renderItem(item, QSize(30, 20), effect);
+    const QImage image = renderItem(item.get(), QSize(30, 20), effect);
 
     QImage expected = filled(QSize(30, 20), QRect(5, 5, 20, 10), QColor(0, 255, 0));
     {
@@ -615,18 +647,16 @@ void TestEffects::backgroundFillsAtFullOpacityUnderSource()
     COMPARE_IMAGES(image, expected);
     QCOMPARE(item->seen.opacity, 0.5);
     QCOMPARE(effect->exit.opacity, 0.5);
-    delete item;
 }
 
 void TestEffects::transparentBackgroundShowsSourceAlone()
 {
-    auto *item = new SpyItem(QRectF(0, 0, 10, 10), QColor(200, 0, 0, 200));
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 10, 10), QColor(200, 0, 0, 200));
     item->setPos(3, 4);
-    const QImage plain = renderItem(item, QSize(20, 20));
+    const QImage plain = renderItem(item.get(), QSize(20, 20));
     const QImage withEffect
-        = renderItem(item, QSize(20, 20), new GraphicsEffectBackgroundColor(Qt::transparent));
+        = renderItem(item.get(), QSize(20, 20), new GraphicsEffectBackgroundColor(Qt::transparent));
     COMPARE_IMAGES(withEffect, plain);
-    delete item;
 }
 
 void TestEffects::clipReplacesPainterClip_data()
@@ -648,11 +678,11 @@ void TestEffects::clipReplacesPainterClip()
     QFETCH(QRectF, clipRect);
     QFETCH(QRect, painted);
 
-    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 20));
     item->setPos(10, 10);
     auto *effect = new Probe<GraphicsEffectClip>(clipRect);
     effect->entryClip = QRectF(0, 0, 6, 6);
-    const QImage image = renderItem(item, QSize(40, 40), effect);
+    const QImage image = renderItem(item.get(), QSize(40, 40), effect);
 
     COMPARE_IMAGES(image, filled(QSize(40, 40), painted, Qt::red));
     QCOMPARE(item->paints, 1);
@@ -660,10 +690,178 @@ void TestEffects::clipReplacesPainterClip()
     QCOMPARE(item->seen.clip.normalized(), clipRect.normalized());
     QCOMPARE(item->seen.transform, QTransform::fromTranslate(10, 10));
     QCOMPARE(effect->exit.clip, QRectF(0, 0, 6, 6));
-    delete item;
+}
+
+void TestEffects::clipEffectsClipWidgets_data()
+{
+    QTest::addColumn<EffectMaker>("makeEffect");
+
+    QTest::newRow("clip rectangle")
+        << EffectMaker([] { return new GraphicsEffectClip(QRectF(0, 0, 50, 15)); });
+    QTest::newRow("clip path") << EffectMaker([] {
+        return new GraphicsEffectClipPathRotated(
+            0, square(QRectF(0, 0, 50, 15)), QPointF(), QTransform());
+    });
+    QTest::newRow("clip path turned a quarter and moved") << EffectMaker([] {
+        return new GraphicsEffectClipPathRotated(
+            90, square(QRectF(0, 0, 15, 50)), QPointF(), QTransform::fromTranslate(50, 0));
+    });
+}
+
+void TestEffects::clipEffectsClipWidgets()
+{
+    QFETCH(EffectMaker, makeEffect);
+
+    // Qt paints a widget source through a painter state of its own, which drops a clip set
+    // before the source is drawn: the whole 110 x 30 child showed, 3,300 pixels for 750.
+    QWidget window;
+    window.setGeometry(0, 0, 200, 100);
+    QPalette windowPalette = window.palette();
+    windowPalette.setColor(QPalette::Window, Qt::white);
+    window.setPalette(windowPalette);
+    auto *child = new QWidget(&window); // the window owns it
+    child->setGeometry(10, 10, 110, 30);
+    QPalette childPalette = child->palette();
+    childPalette.setColor(QPalette::Window, Qt::red);
+    child->setPalette(childPalette);
+    child->setAutoFillBackground(true);
+    child->setGraphicsEffect(makeEffect()); // the child owns it
+
+    const auto redPixels = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    QCOMPARE(redPixels(window.grab().toImage()), 750);
+    QCOMPARE(redPixels(child->grab().toImage()), 750);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage onScreen = window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
+    QCOMPARE(redPixels(onScreen), 750);
 }
 
 // ---- Rotated clip path ----
+
+namespace {
+
+// The clip path rotated about the pivot and then mapped through the path transform.
+QPainterPath placedClip(
+    double angle, const QPainterPath &path, const QPointF &pivot, const QTransform &pathTransform)
+{
+    QTransform rotation;
+    rotation.translate(pivot.x(), pivot.y());
+    rotation.rotate(angle, Qt::ZAxis);
+    rotation.translate(-pivot.x(), -pivot.y());
+    return pathTransform.map(rotation.map(path));
+}
+
+// Clips its source as the rotated clip did before it cut vast curves: the placed path cut to the
+// source's rectangle by Qt's path clipper alone. Only for paths on which that clipper is sound.
+class PlainIntersectionClip : public QGraphicsEffect
+{
+public:
+    explicit PlainIntersectionClip(const QPainterPath &placed) : m_placed(placed) { }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPainterPath bounds;
+        bounds.addRect(boundingRect());
+        const QPainterPath clip = m_placed.intersected(bounds);
+        if (clip.isEmpty())
+            return;
+        painter->save();
+        painter->setClipPath(clip, Qt::ReplaceClip);
+        drawSource(painter);
+        painter->restore();
+    }
+
+private:
+    QPainterPath m_placed;
+};
+
+// Clips its source to the exact shape, through the painter's clip alone: the source's rectangle,
+// then the placed path, with no path clipper involved.
+class PainterOnlyClip : public QGraphicsEffect
+{
+public:
+    explicit PainterOnlyClip(const QPainterPath &placed) : m_placed(placed) { }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        painter->save();
+        painter->setClipRect(boundingRect(), Qt::ReplaceClip);
+        painter->setClipPath(m_placed, Qt::IntersectClip);
+        drawSource(painter);
+        painter->restore();
+    }
+
+private:
+    QPainterPath m_placed;
+};
+
+// An item filling sourceRect at (10, 10), drawn through the effect onto a 100 x 100 image.
+QImage renderThrough(QGraphicsEffect *effect, const QRectF &sourceRect, bool antialiased)
+{
+    auto item = std::make_unique<SpyItem>(sourceRect);
+    item->setPos(10, 10);
+    QGraphicsScene scene;
+    scene.addItem(item.get());
+    item->setGraphicsEffect(effect);
+    scene.setSceneRect(0, 0, 100, 100);
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    scene.render(&painter, QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 100));
+    painter.end();
+    scene.removeItem(item.get());
+    return image;
+}
+
+// How an image differs from the exact one: the largest difference of a channel, and the number
+// of differing pixels that are away from the clip's edge (all nine pixels around them alike in
+// the exact image).
+struct EdgeDifference
+{
+    int largest = 0;
+    int differing = 0;
+    int awayFromEdge = 0;
+};
+
+EdgeDifference differenceAlongEdge(const QImage &actual, const QImage &exact)
+{
+    EdgeDifference difference;
+    for (int y = 0; y < exact.height(); ++y) {
+        for (int x = 0; x < exact.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = exact.pixel(x, y);
+            if (a == e)
+                continue;
+            ++difference.differing;
+            difference.largest = std::max(
+                {difference.largest, std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                    std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            bool uniform = true;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint near(x + dx, y + dy);
+                    if (exact.rect().contains(near) && exact.pixel(near) != e)
+                        uniform = false;
+                }
+            }
+            if (uniform)
+                ++difference.awayFromEdge;
+        }
+    }
+    return difference;
+}
+
+} // namespace
 
 void TestEffects::rotatedClip_data()
 {
@@ -708,11 +906,11 @@ void TestEffects::rotatedClip()
     QFETCH(QTransform, pathTransform);
     QFETCH(QRect, painted);
 
-    auto *item = new SpyItem(QRectF(-20, -20, 140, 140));
+    const auto item = std::make_unique<SpyItem>(QRectF(-20, -20, 140, 140));
     item->setPos(30, 30);
     auto *effect = new Probe<GraphicsEffectClipPathRotated>(angle, path, pivot, pathTransform);
     effect->entryClip = QRectF(-20, -20, 5, 5);
-    const QImage image = renderItem(item, QSize(160, 160), effect);
+    const QImage image = renderItem(item.get(), QSize(160, 160), effect);
 
     const QRect expected = painted.translated(30, 30);
     COMPARE_IMAGES(image, filled(QSize(160, 160), expected, Qt::red));
@@ -722,7 +920,6 @@ void TestEffects::rotatedClip()
         QCOMPARE(item->seen.transform, QTransform::fromTranslate(30, 30));
     }
     QVERIFY(effect->exit == effect->entry);
-    delete item;
 }
 
 void TestEffects::rotatedClipOfVastCurve()
@@ -734,13 +931,144 @@ void TestEffects::rotatedClipOfVastCurve()
     path.moveTo(2, 0.5);
     path.cubicTo(233333333335.33334, 4666666667.166667, 150000000002, 3000000000.5, -249999999998,
         -4999999999.5);
-    auto *item = new SpyItem(QRectF(5, 5, 1, 1));
+    const auto item = std::make_unique<SpyItem>(QRectF(5, 5, 1, 1));
     auto *effect = new GraphicsEffectClipPathRotated(0, path, QPointF(), QTransform());
-    const QImage image = renderItem(item, QSize(10, 10), effect);
+    const QImage image = renderItem(item.get(), QSize(10, 10), effect);
 
-    // The flattened curve misses the source's one unit, so nothing of it is drawn.
-    COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(), Qt::red));
-    delete item;
+    // The curve misses the source's one unit, so nothing of it is drawn.
+    QCOMPARE(image, filled(QSize(10, 10), QRect(), Qt::red));
+}
+
+void TestEffects::rotatedClipOfLargeCurveAtEveryAngle()
+{
+    // A curve some 300 times larger than the source: at a few whole-degree angles Qt's path
+    // clipper lost track of its pieces and crashed. The clip must come out as the exact shape at
+    // every angle, up to the rasterizing of its edge: as filed, and moved so that the curve runs
+    // through the source at every angle (the pivot on the curve, carried to the source's centre).
+    QPainterPath path;
+    path.moveTo(768.09, -4201.32);
+    path.quadTo(1664.64, 5211.26, -1114.56, -4264.18);
+    const QPointF onCurve(745.7025, 489.255); // the curve at t = 0.5
+    const QRectF source(0, 0, 40, 30);
+    struct Placement
+    {
+        QPointF pivot;
+        QTransform pathTransform;
+    };
+    const Placement placements[] = {{QPointF(20, 15), QTransform()},
+        {onCurve, QTransform::fromTranslate(20 - onCurve.x(), 15 - onCurve.y())}};
+    for (const Placement &placement : placements) {
+        for (int angle = 0; angle < 360; ++angle) {
+            for (const bool antialiased : {false, true}) {
+                const QImage image = renderThrough(new GraphicsEffectClipPathRotated(angle, path,
+                                                       placement.pivot, placement.pathTransform),
+                    source, antialiased);
+                const QImage exact = renderThrough(new PainterOnlyClip(placedClip(angle, path,
+                                                       placement.pivot, placement.pathTransform)),
+                    source, antialiased);
+                const EdgeDifference difference = differenceAlongEdge(image, exact);
+                QVERIFY2(difference.awayFromEdge == 0,
+                    qPrintable(QStringLiteral("angle %1: %2")
+                                   .arg(angle)
+                                   .arg(firstDifference(image, exact))));
+                // Rasterized with antialiasing, the exact clip and Qt's own cut of an ordinary
+                // curve differ by up to about 20 levels along the edge; aliased, by a few pixels.
+                if (antialiased)
+                    QVERIFY2(difference.largest <= 48, qPrintable(QString::number(angle)));
+                else
+                    QVERIFY2(difference.differing <= 10, qPrintable(QString::number(angle)));
+            }
+        }
+    }
+}
+
+void TestEffects::rotatedClipOfLargeClosedCurve_data()
+{
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<int>("visiblePixels");
+
+    // Four cubics that approximate a circle 20,000 units across, around a 40 x 40 source.
+    QTest::newRow("source inside") << QPointF(20, 20) << 1600;
+    QTest::newRow("edge through the source") << QPointF(-9980, 20) << 800;
+    QTest::newRow("source outside") << QPointF(-10100, 20) << 0;
+}
+
+void TestEffects::rotatedClipOfLargeClosedCurve()
+{
+    QFETCH(QPointF, centre);
+    QFETCH(int, visiblePixels);
+
+    const double radius = 10000;
+    const double k = 0.5522847498 * radius;
+    const double cx = centre.x();
+    const double cy = centre.y();
+    QPainterPath circle;
+    circle.moveTo(cx + radius, cy);
+    circle.cubicTo(cx + radius, cy + k, cx + k, cy + radius, cx, cy + radius);
+    circle.cubicTo(cx - k, cy + radius, cx - radius, cy + k, cx - radius, cy);
+    circle.cubicTo(cx - radius, cy - k, cx - k, cy - radius, cx, cy - radius);
+    circle.cubicTo(cx + k, cy - radius, cx + radius, cy - k, cx + radius, cy);
+    circle.closeSubpath();
+
+    const QRectF source(0, 0, 40, 40);
+    for (const double angle : {0.0, 1.0, 45.0, 90.0, 180.0, 265.0, 266.0, 359.0}) {
+        const QPointF pivot = centre;
+        const QPainterPath placed = placedClip(angle, circle, pivot, QTransform());
+        const QImage image = renderThrough(
+            new GraphicsEffectClipPathRotated(angle, circle, pivot, QTransform()), source, false);
+        const QImage exact = renderThrough(new PainterOnlyClip(placed), source, false);
+        const EdgeDifference difference = differenceAlongEdge(image, exact);
+        QCOMPARE(difference.awayFromEdge, 0);
+        int visible = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                visible += qAlpha(image.pixel(x, y)) != 0;
+        QVERIFY2(std::abs(visible - visiblePixels) <= 40, qPrintable(QString::number(visible)));
+    }
+}
+
+void TestEffects::rotatedClipOfOrdinaryPathKeepsItsPixels_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QPointF>("pivot");
+    QTest::addColumn<QTransform>("pathTransform");
+
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(-10, 5, 70, 30));
+    QPainterPath quad;
+    quad.moveTo(-30, -20);
+    quad.quadTo(100, 10, -20, 80);
+    QPainterPath loop;
+    loop.moveTo(0, 0);
+    loop.cubicTo(150, -60, -110, -60, 40, 30);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(-60, -50, 160, 130), 40, 40);
+    QTest::newRow("ellipse across the source") << ellipse << QPointF(20, 15) << QTransform();
+    QTest::newRow("quadratic curve") << quad << QPointF(0, 0) << QTransform();
+    QTest::newRow("self-crossing cubic") << loop << QPointF(20, 15) << QTransform();
+    QTest::newRow("rounded rectangle four times the source")
+        << rounded << QPointF(20, 15) << QTransform();
+    QTest::newRow("scaled ellipse") << ellipse << QPointF(20, 15) << QTransform::fromScale(3, 2);
+}
+
+void TestEffects::rotatedClipOfOrdinaryPathKeepsItsPixels()
+{
+    QFETCH(QPainterPath, path);
+    QFETCH(QPointF, pivot);
+    QFETCH(QTransform, pathTransform);
+
+    const QRectF source(0, 0, 40, 30);
+    for (int angle = 0; angle < 360; angle += 7) {
+        for (const bool antialiased : {false, true}) {
+            const QImage image = renderThrough(
+                new GraphicsEffectClipPathRotated(angle, path, pivot, pathTransform), source,
+                antialiased);
+            const QImage plain = renderThrough(
+                new PlainIntersectionClip(placedClip(angle, path, pivot, pathTransform)), source,
+                antialiased);
+            COMPARE_IMAGES(image, plain);
+        }
+    }
 }
 
 void TestEffects::angleAnimates()
@@ -1004,12 +1332,12 @@ void TestEffects::noiseMatchesModel()
 {
     QFETCH(double, opacity);
 
-    auto *item = new SpyItem(QRectF(0, 0, 64, 48));
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 64, 48));
     item->painting = paintGradientDisc;
     item->setPos(6, 5);
     item->setOpacity(opacity);
-    const QImage plain = renderItem(item, QSize(80, 60));
-    const QImage noisy = renderItem(item, QSize(80, 60), new GraphicsEffectGradientNoise);
+    const QImage plain = renderItem(item.get(), QSize(80, 60));
+    const QImage noisy = renderItem(item.get(), QSize(80, 60), new GraphicsEffectGradientNoise);
 
     // The noise image covers exactly the item, so the model applies to that part alone.
     const QRect area(6, 5, 64, 48);
@@ -1023,22 +1351,21 @@ void TestEffects::noiseMatchesModel()
     COMPARE_IMAGES(noisy, expected);
     QVERIFY(noisy != plain);
     QCOMPARE(item->seen.opacity, opacity);
-    delete item;
 }
 
 void TestEffects::noiseFollowsOpacityChanges()
 {
-    auto *item = new SpyItem(QRectF(0, 0, 30, 30), QColor(120, 130, 140));
     QGraphicsScene scene;
-    scene.addItem(item);
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 30, 30), QColor(120, 130, 140));
+    scene.addItem(item.get());
     item->setGraphicsEffect(new GraphicsEffectGradientNoise);
 
     const QImage first = render(scene, QSize(30, 30));
-    COMPARE_IMAGES(render(scene, QSize(30, 30)), first);
+    QCOMPARE(render(scene, QSize(30, 30)), first);
     item->setOpacity(0.5);
     const QImage half = render(scene, QSize(30, 30));
     item->setOpacity(1.0);
-    COMPARE_IMAGES(render(scene, QSize(30, 30)), first);
+    QCOMPARE(render(scene, QSize(30, 30)), first);
 
     // Opaque grey gets offsets of at most 2 at opacity 1, and up to 15 at 0.5.
     int largestOpaque = 0, largestHalf = 0;
@@ -1054,9 +1381,9 @@ void TestEffects::noiseFollowsOpacityChanges()
 
 void TestEffects::noiseImageStartsAtLogicalOrigin()
 {
-    auto *item = new SpyItem(QRectF(-10, -10, 100, 100), QColor(0, 0, 200));
+    const auto item = std::make_unique<SpyItem>(QRectF(-10, -10, 100, 100), QColor(0, 0, 200));
     item->setPos(20, 20);
-    const QImage image = renderItem(item, QSize(130, 130), new GraphicsEffectGradientNoise);
+    const QImage image = renderItem(item.get(), QSize(130, 130), new GraphicsEffectGradientNoise);
 
     // Item coordinates 0 to 90 are drawn; negative ones are lost and 90 to 100 stays empty.
     for (int y = 0; y < 130; ++y) {
@@ -1066,16 +1393,14 @@ void TestEffects::noiseImageStartsAtLogicalOrigin()
                 qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
         }
     }
-    delete item;
 }
 
 void TestEffects::noiseOfTinySourceDrawsNothing()
 {
-    auto *item = new SpyItem(QRectF(0, 0, 0.5, 10));
-    const QImage image = renderItem(item, QSize(10, 10), new GraphicsEffectGradientNoise);
-    COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(), Qt::red));
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 0.5, 10));
+    const QImage image = renderItem(item.get(), QSize(10, 10), new GraphicsEffectGradientNoise);
+    QCOMPARE(image, filled(QSize(10, 10), QRect(), Qt::red));
     QCOMPARE(item->paints, 0);
-    delete item;
 }
 
 void TestEffects::noiseOfHugeSourceDrawsItPlain()
@@ -1086,12 +1411,11 @@ void TestEffects::noiseOfHugeSourceDrawsItPlain()
         = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
               QFAIL(qPrintable(QStringLiteral("unexpected message: ") + message));
           });
-    auto *item = new SpyItem(QRectF(0, 0, 40000, 10));
-    const QImage image = renderItem(item, QSize(10, 10), new GraphicsEffectGradientNoise);
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 40000, 10));
+    const QImage image = renderItem(item.get(), QSize(10, 10), new GraphicsEffectGradientNoise);
     qInstallMessageHandler(previous);
     COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(0, 0, 10, 10), Qt::red));
     QCOMPARE(item->paints, 1);
-    delete item;
 }
 
 void TestEffects::effectReplacedOrItemDeletedInScene()
@@ -1109,13 +1433,14 @@ void TestEffects::effectReplacedOrItemDeletedInScene()
     };
     for (const auto &make : makers) {
         QGraphicsScene scene;
-        auto *item = new SpyItem(QRectF(0, 0, 20, 20));
-        scene.addItem(item);
+        auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 20));
+        scene.addItem(item.get());
         const QPointer<QGraphicsEffect> first = make();
         item->setGraphicsEffect(first);
         render(scene, QSize(40, 40));
 
-        // Replacing the effect deletes the old one; the new one draws at the next render.
+        // Replacing the effect deletes the old one; the new one draws at the next render. A read
+        // of a deleted effect or item here shows only under the address sanitizer.
         item->setGraphicsEffect(new GraphicsEffectClip(QRectF(0, 0, 10, 10)));
         QVERIFY(first.isNull());
         const QImage clipped = render(scene, QSize(40, 40));
@@ -1124,9 +1449,9 @@ void TestEffects::effectReplacedOrItemDeletedInScene()
 
         // Deleting the item deletes its effect and leaves the scene usable.
         const QPointer<QGraphicsEffect> second = item->graphicsEffect();
-        delete item;
+        item.reset();
         QVERIFY(second.isNull());
-        COMPARE_IMAGES(render(scene, QSize(40, 40)), filled(QSize(40, 40), QRect(), Qt::red));
+        QCOMPARE(render(scene, QSize(40, 40)), filled(QSize(40, 40), QRect(), Qt::red));
     }
 }
 
@@ -1183,6 +1508,8 @@ void TestEffects::shadowSize_data()
     QTest::newRow("shrinking") << QSize(30, 20) << -4.5 << QSize(21, 11);
     QTest::newRow("one side truncates to zero") << QSize(30, 10) << -4.9 << QSize();
     QTest::newRow("one side negative") << QSize(30, 10) << -8.0 << QSize();
+    // The next four rows convert NaN or values beyond int's range, which only the undefined
+    // behaviour sanitizer reports when the conversion is not saturated.
     QTest::newRow("NaN") << QSize(10, 10) << kNaN << QSize();
     QTest::newRow("minus infinity") << QSize(10, 10) << -kInf << QSize();
     QTest::newRow("infinity") << QSize(10, 10) << kInf << QSize();
@@ -1230,11 +1557,11 @@ void TestEffects::shadowColourFillMatchesPainter()
 
 void TestEffects::shadowPaintsHaloUnderSource()
 {
-    auto *item = new SpyItem(QRectF(0, 0, 20, 20), QColor(200, 10, 10));
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 20), QColor(200, 10, 10));
     item->setPos(40, 40);
     auto *shadow = new GraphicsEffectShadow;
     shadow->setColor(QColor(0, 0, 255, 255));
-    const QImage image = renderItem(item, QSize(100, 100), shadow);
+    const QImage image = renderItem(item.get(), QSize(100, 100), shadow);
 
     // The source lies on top, unchanged.
     for (int y = 40; y < 60; ++y)
@@ -1259,7 +1586,6 @@ void TestEffects::shadowPaintsHaloUnderSource()
     // blur's rounding.
     QVERIFY(std::abs(qAlpha(image.pixel(37, 50)) - qAlpha(image.pixel(62, 50))) <= 16);
     QVERIFY(std::abs(qAlpha(image.pixel(50, 37)) - qAlpha(image.pixel(50, 62))) <= 16);
-    delete item;
 }
 
 void TestEffects::shadowFollowsItsSteps_data()
@@ -1286,13 +1612,13 @@ void TestEffects::shadowFollowsItsSteps()
     const QRect itemRect(40, 40, 20, 12);
     const QColor itemColour(10, 200, 30, 180);
     const QColor shadowColour(40, 0, 120, 200);
-    auto *item = new SpyItem(QRectF(QPointF(0, 0), itemRect.size()), itemColour);
+    const auto item = std::make_unique<SpyItem>(QRectF(QPointF(0, 0), itemRect.size()), itemColour);
     item->setPos(itemRect.topLeft());
     auto *shadow = new GraphicsEffectShadow;
     shadow->setDistance(distance);
     shadow->setBlurRadius(blurRadius);
     shadow->setColor(shadowColour);
-    const QImage image = renderItem(item, QSize(100, 100), shadow);
+    const QImage image = renderItem(item.get(), QSize(100, 100), shadow);
 
     const double reach = distance + blurRadius;
     const QRect padded = QRectF(itemRect)
@@ -1329,7 +1655,6 @@ void TestEffects::shadowFollowsItsSteps()
         painter.drawPixmap(QPointF(padded.topLeft()), source);
     }
     COMPARE_IMAGES(image, expected);
-    delete item;
 }
 
 void TestEffects::shadowWithoutShadowDrawsSourceOnly_data()
@@ -1340,6 +1665,8 @@ void TestEffects::shadowWithoutShadowDrawsSourceOnly_data()
     QTest::newRow("no reach") << 0.0 << 0.0;
     QTest::newRow("blur cancels distance") << 5.0 << -5.0;
     QTest::newRow("empty shadow") << -20.0 << 30.0;
+    // From here on the rows would size images from NaN or beyond int's range: undefined
+    // behaviour that only the sanitizers report if the result happens to look right.
     QTest::newRow("NaN distance") << kNaN << 10.0;
     QTest::newRow("NaN blur radius") << 4.0 << kNaN;
     QTest::newRow("infinite distance") << kInf << 10.0;
@@ -1354,15 +1681,14 @@ void TestEffects::shadowWithoutShadowDrawsSourceOnly()
     QFETCH(double, distance);
     QFETCH(double, blurRadius);
 
-    auto *item = new SpyItem(QRectF(0, 0, 20, 20), QColor(10, 200, 30, 180));
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 20), QColor(10, 200, 30, 180));
     item->setPos(40, 40);
-    const QImage plain = renderItem(item, QSize(100, 100));
+    const QImage plain = renderItem(item.get(), QSize(100, 100));
     auto *shadow = new GraphicsEffectShadow;
     shadow->setDistance(distance);
     shadow->setBlurRadius(blurRadius);
-    const QImage image = renderItem(item, QSize(100, 100), shadow);
+    const QImage image = renderItem(item.get(), QSize(100, 100), shadow);
     COMPARE_IMAGES(image, plain);
-    delete item;
 }
 
 QTEST_MAIN(TestEffects)

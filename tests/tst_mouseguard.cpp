@@ -3,10 +3,14 @@
 
 #include <easel/mouseguard.h>
 
+#include <QDialog>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -33,6 +37,21 @@ protected:
     }
 };
 
+// Runs a host's reaction to a left press from inside its mousePressEvent, as a view does that
+// opens a context menu or a dialog on a click.
+class ReactingWidget : public QWidget
+{
+public:
+    std::function<void()> onLeftPress;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && onLeftPress)
+            onLeftPress();
+    }
+};
+
 class SpyObject : public QObject
 {
 public:
@@ -55,6 +74,27 @@ void send(QObject *target, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
     QCoreApplication::sendEvent(target, &event);
 }
 
+// Mouse input through the window system, routed by Qt as a user's would be: to the grabber, to
+// an open popup, or past a window blocked by a modal one.
+void pressOn(QWidget *widget)
+{
+    QTest::mousePress(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+        widget->mapTo(widget->window(), QPoint(5, 5)));
+}
+
+void releaseOn(QWidget *widget)
+{
+    QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+        widget->mapTo(widget->window(), QPoint(5, 5)));
+}
+
+void showExposed(QWidget *widget, const QPoint &position)
+{
+    widget->setGeometry(QRect(position, QSize(100, 100)));
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
@@ -75,6 +115,13 @@ private Q_SLOTS:
     void oneGuardServesTwoWidgets();
     void removedGuardHasNoEffect();
     void widgetDestroyedWhileGrabbing();
+    void popupOpenedByLeftPressEndsTheGrab();
+    void modalDialogOpenedByLeftPressEndsTheGrab();
+    void guardDestroyedDuringDragReleases();
+    void guardRemovedDuringDragReleasesAtItsEnd();
+    void hidingTheWidgetReleases();
+    void applicationsOwnGrabIsKept();
+    void grabTakenByAnotherWidgetIsLeftAlone();
 };
 
 void TestMouseGuard::cleanup()
@@ -216,6 +263,8 @@ void TestMouseGuard::widgetDestroyedWhileGrabbing()
     send(grabbing.get(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(QWidget::mouseGrabber(), grabbing.get());
 
+    // The guard must not touch the destroyed widget afterwards, which only the address
+    // sanitizer would report.
     grabbing.reset();
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 
@@ -225,6 +274,145 @@ void TestMouseGuard::widgetDestroyedWhileGrabbing()
     send(&next, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(QWidget::mouseGrabber(), &next);
     send(&next, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+
+void TestMouseGuard::popupOpenedByLeftPressEndsTheGrab()
+{
+    ReactingWidget viewport;
+    showExposed(&viewport, QPoint(0, 0));
+    SpyWidget other;
+    showExposed(&other, QPoint(200, 0));
+    GraphicsViewportMouseGuard guard;
+    viewport.installEventFilter(&guard);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    viewport.onLeftPress = [&] { menu.popup(viewport.mapToGlobal(QPoint(5, 5))); };
+
+    pressOn(&viewport);
+    QVERIFY(menu.isVisible());
+    // The release goes to the open popup, never to the viewport.
+    releaseOn(&menu);
+    menu.close();
+
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(other.received.contains(QEvent::MouseButtonPress));
+}
+
+void TestMouseGuard::modalDialogOpenedByLeftPressEndsTheGrab()
+{
+    ReactingWidget viewport;
+    showExposed(&viewport, QPoint(0, 0));
+    SpyWidget other;
+    showExposed(&other, QPoint(200, 0));
+    GraphicsViewportMouseGuard guard;
+    viewport.installEventFilter(&guard);
+    QWidget *grabberInDialog = &viewport;
+    viewport.onLeftPress = [&] {
+        QDialog dialog;
+        dialog.setGeometry(400, 0, 100, 100);
+        QTimer::singleShot(0, &dialog, [&] {
+            // The window system sends the release to the window that holds the grab, and the
+            // dialog blocks that window, so the release reaches no widget.
+            releaseOn(&viewport);
+            grabberInDialog = QWidget::mouseGrabber();
+            dialog.accept();
+        });
+        dialog.exec();
+    };
+
+    pressOn(&viewport);
+    // The viewport must not keep the mouse from the dialog.
+    QCOMPARE(grabberInDialog, nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(other.received.contains(QEvent::MouseButtonPress));
+}
+
+void TestMouseGuard::guardDestroyedDuringDragReleases()
+{
+    QWidget widget;
+    widget.show();
+    auto guard = std::make_unique<GraphicsViewportMouseGuard>();
+    widget.installEventFilter(guard.get());
+    send(&widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(QWidget::mouseGrabber(), &widget);
+
+    guard.reset();
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    send(&widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+
+void TestMouseGuard::guardRemovedDuringDragReleasesAtItsEnd()
+{
+    SpyWidget widget;
+    showExposed(&widget, QPoint(0, 0));
+    SpyWidget other;
+    showExposed(&other, QPoint(200, 0));
+    GraphicsViewportMouseGuard guard;
+    widget.installEventFilter(&guard);
+    pressOn(&widget);
+    QCOMPARE(QWidget::mouseGrabber(), &widget);
+
+    widget.removeEventFilter(&guard);
+    // The drag goes on under the grab; the release ends it even with the guard gone.
+    QTest::mouseMove(widget.windowHandle(), QPoint(90, 50));
+    QCOMPARE(QWidget::mouseGrabber(), &widget);
+    releaseOn(&widget);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(other.received.contains(QEvent::MouseButtonPress));
+}
+
+void TestMouseGuard::hidingTheWidgetReleases()
+{
+    QWidget window;
+    auto *child = new QWidget(&window);
+    child->setGeometry(0, 0, 50, 50);
+    window.show();
+    GraphicsViewportMouseGuard guard;
+    child->installEventFilter(&guard);
+
+    send(child, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(QWidget::mouseGrabber(), child);
+    child->hide();
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+
+    // Hiding the window hides the child too.
+    child->show();
+    send(child, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(QWidget::mouseGrabber(), child);
+    window.hide();
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+void TestMouseGuard::applicationsOwnGrabIsKept()
+{
+    QWidget widget;
+    widget.show();
+    GraphicsViewportMouseGuard guard;
+    widget.installEventFilter(&guard);
+    widget.grabMouse();
+
+    send(&widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(&widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(QWidget::mouseGrabber(), &widget);
+}
+
+void TestMouseGuard::grabTakenByAnotherWidgetIsLeftAlone()
+{
+    QWidget widget, taker;
+    widget.show();
+    taker.show();
+    GraphicsViewportMouseGuard guard;
+    widget.installEventFilter(&guard);
+
+    send(&widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    taker.grabMouse();
+    send(&taker, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(&widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(QWidget::mouseGrabber(), &taker);
 }
 
 QTEST_MAIN(TestMouseGuard)

@@ -10,6 +10,7 @@
 #include <QGraphicsEffect>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QTransform>
 
@@ -82,6 +83,10 @@ private:
  * The rectangle is taken in the source's logical coordinates and replaces any clip the painter
  * already carries rather than narrowing it. The source is drawn on every draw, even when the
  * rectangle is empty or lies outside it; clipping alone decides what shows.
+ *
+ * Qt paints a widget through a painter state of its own, which would drop the clip; on a
+ * widget the effect draws the widget's pixmap (QGraphicsEffect::sourcePixmap()) under the clip
+ * instead, so a widget is clipped as an item is.
  */
 class EASEL_EXPORT GraphicsEffectClip : public QGraphicsEffect
 {
@@ -107,9 +112,14 @@ public:
 
 protected:
     void draw(QPainter *painter) override;
+    void sourceChanged(ChangeFlags flags) override;
 
 private:
     QRectF m_clipRect;
+    // The widget the effect is installed on (null on an item), looked up after each change of
+    // source: a widget drops a clip set before its source is drawn, so its pixmap is drawn.
+    QPointer<QWidget> m_sourceWidget;
+    bool m_sourceKnown = false;
 };
 
 /*!
@@ -123,6 +133,10 @@ private:
  *
  * Path, pivot and transform are fixed at construction; the angle can change, also through the
  * \c angle property, which a plain QPropertyAnimation can drive.
+ *
+ * Paths of any size are cut exactly where they cross the source; one placed beyond the range of
+ * doubles clips to nothing. On a widget the widget's pixmap is drawn under the clip, as for
+ * GraphicsEffectClip.
  */
 class EASEL_EXPORT GraphicsEffectClipPathRotated : public QGraphicsEffect
 {
@@ -151,12 +165,16 @@ public:
 
 protected:
     void draw(QPainter *painter) override;
+    void sourceChanged(ChangeFlags flags) override;
 
 private:
     double m_angle;
     QPainterPath m_clipPath;
     QPointF m_pivot;
     QTransform m_pathTransform;
+    // As for GraphicsEffectClip: the widget source, if any, looked up after each change.
+    QPointer<QWidget> m_sourceWidget;
+    bool m_sourceKnown = false;
 };
 
 /*!

@@ -8,6 +8,12 @@
 
 #include <QObject>
 
+#include <memory>
+
+namespace Easel {
+class HeldMouseGrab;
+}
+
 /*!
  * \brief Event filter that makes a widget hold the mouse grab while the left button, pressed on
  * it, stays down.
@@ -19,9 +25,19 @@
  * buttons and double-clicks are ignored, objects that are not widgets are left alone, and no
  * event is ever changed or stopped: the widget receives everything as it would without the guard.
  *
- * The guard keeps no state, so one guard can serve any number of widgets. It installs itself
- * nowhere; removing it (QObject::removeEventFilter) or destroying it ends its effect. A non-null
- * \a parent owns the guard.
+ * The guard releases only a grab that it took itself: a widget that the application had already
+ * grabbed keeps its grab. A drag does not always end with a release on the widget, so while the
+ * guard holds a grab it watches the application's events and also releases the grab when any
+ * mouse event, wherever delivered, shows the left button up (a popup menu or a modal dialog
+ * opened by the press takes the release), when the widget is hidden or blocked by a modal
+ * window, and when the guard is destroyed. A removed guard ends its grab at the end of the drag.
+ * A grab that passed to another widget is left alone. The watch of the application's events
+ * exists only while the guard holds a grab.
+ *
+ * One guard can serve any number of widgets; the mouse grab is one for the whole application,
+ * so it holds at most one grab at a time. It installs itself nowhere; removing it
+ * (QObject::removeEventFilter) or destroying it ends its effect. A non-null \a parent owns the
+ * guard.
  */
 class EASEL_EXPORT GraphicsViewportMouseGuard : public QObject
 {
@@ -34,6 +50,8 @@ protected:
 
 private:
     Q_DISABLE_COPY(GraphicsViewportMouseGuard)
+
+    const std::unique_ptr<Easel::HeldMouseGrab> m_grab;
 };
 
 #endif // EASEL_MOUSEGUARD_H

@@ -4,6 +4,7 @@
 #include <easel/effects.h>
 
 #include "painterguards_p.h"
+#include "widgetsource_p.h"
 
 GraphicsEffectClip::GraphicsEffectClip(QRectF clipRect, QObject *parent)
     : QGraphicsEffect(parent), m_clipRect(clipRect)
@@ -25,5 +26,22 @@ void GraphicsEffectClip::draw(QPainter *painter)
 {
     const Easel::PainterStateGuard guard(painter);
     painter->setClipRect(m_clipRect, Qt::ReplaceClip);
-    drawSource(painter);
+    if (!m_sourceKnown) {
+        m_sourceWidget = Easel::widgetWithEffect(this);
+        m_sourceKnown = true;
+    }
+    if (m_sourceWidget) {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        painter->drawPixmap(offset, pixmap);
+    } else {
+        drawSource(painter);
+    }
+}
+
+void GraphicsEffectClip::sourceChanged(ChangeFlags flags)
+{
+    if (flags & (SourceAttached | SourceDetached))
+        m_sourceKnown = false;
+    QGraphicsEffect::sourceChanged(flags);
 }

@@ -3,10 +3,14 @@
 
 #include <easel/mouseguard.h>
 
+#include "heldmousegrab_p.h"
+
 #include <QMouseEvent>
 #include <QWidget>
 
-GraphicsViewportMouseGuard::GraphicsViewportMouseGuard(QObject *parent) : QObject(parent) { }
+GraphicsViewportMouseGuard::GraphicsViewportMouseGuard(QObject *parent)
+    : QObject(parent), m_grab(std::make_unique<Easel::HeldMouseGrab>())
+{ }
 
 GraphicsViewportMouseGuard::~GraphicsViewportMouseGuard() = default;
 
@@ -18,11 +22,10 @@ bool GraphicsViewportMouseGuard::eventFilter(QObject *watched, QEvent *event)
             // The button that caused the event, not the set still held: a right click during a
             // left drag must leave the grab alone.
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-                auto *widget = static_cast<QWidget *>(watched);
                 if (type == QEvent::MouseButtonPress)
-                    widget->grabMouse();
+                    m_grab->take(static_cast<QWidget *>(watched));
                 else
-                    widget->releaseMouse();
+                    m_grab->release();
             }
         }
     }
