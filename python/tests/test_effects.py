@@ -6,11 +6,17 @@ import gc
 import pytest
 
 from qt import (
-    QColor, QGraphicsRectItem, QGraphicsScene, QImage, QObject, QPainter, QPainterPath, QPointF,
-    QRectF, QTransform, easel, sip)
+    QColor, QGraphicsRectItem, QGraphicsScene, QImage, QObject, QPainter, QPainterPath, QPalette,
+    QPointF, QRectF, QTransform, QWidget, easel, sip)
 
 
 SCENE = QRectF(0, 0, 100, 100)
+
+
+def square(rect):
+    path = QPainterPath()
+    path.addRect(rect)
+    return path
 
 
 def scene_with_square(colour=QColor(0, 0, 255)):
@@ -62,6 +68,49 @@ def test_clip_keeps_only_the_rectangle(app):
     image = render(scene)
     assert image.pixel(35, 50) == 0
     assert colour(image, 60, 50) == QColor(0, 0, 255)
+
+
+def red_pixels(image):
+    red = QColor(255, 0, 0).rgb()
+    return sum(image.pixel(x, y) == red for y in range(image.height())
+               for x in range(image.width()))
+
+
+class SubclassedClip(easel.GraphicsEffectClip):
+    """Overrides sourceChanged() and hands on to the effect's own."""
+
+    def __init__(self, rect):
+        super().__init__(rect)
+        self.changes = 0
+
+    def sourceChanged(self, flags):
+        self.changes += 1
+        super().sourceChanged(flags)
+
+
+@pytest.mark.parametrize("make_effect", [
+    lambda: easel.GraphicsEffectClip(QRectF(0, 0, 50, 15)),
+    lambda: easel.GraphicsEffectClipPathRotated(0, square(QRectF(0, 0, 50, 15)), QPointF(),
+                                                QTransform()),
+    lambda: SubclassedClip(QRectF(0, 0, 50, 15)),
+])
+def test_clip_effects_clip_widgets(app, make_effect):
+    window = QWidget()
+    window.setGeometry(0, 0, 200, 100)
+    palette = window.palette()
+    palette.setColor(QPalette.ColorRole.Window, QColor(255, 255, 255))
+    window.setPalette(palette)
+    child = QWidget(window)
+    child.setGeometry(10, 10, 110, 30)
+    palette = child.palette()
+    palette.setColor(QPalette.ColorRole.Window, QColor(255, 0, 0))
+    child.setPalette(palette)
+    child.setAutoFillBackground(True)
+    effect = make_effect()
+    child.setGraphicsEffect(effect)
+    assert red_pixels(window.grab().toImage()) == 50 * 15
+    if isinstance(effect, SubclassedClip):
+        assert effect.changes > 0
 
 
 def test_clip_path_rotated_by_its_angle(app):
