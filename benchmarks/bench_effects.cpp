@@ -7,6 +7,7 @@
 #include <easel/effects.h>
 
 #include "effects/noisegenerator_p.h"
+#include "noisemodel.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -26,6 +27,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+
+using Easel::NoiseGenerator;
 
 namespace {
 
@@ -49,15 +53,18 @@ void setPixelRate(benchmark::State &state, qint64 pixelsPerIteration)
         double(pixelsPerIteration) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void noiseApply(benchmark::State &state, bool reference)
+void noiseApply(benchmark::State &state, bool formula)
 {
     QImage image = opaqueNoiseInput();
+    const std::int32_t level = NoiseGenerator::levelForOpacity(1.0);
     NoiseGenerator generator;
-    generator.setLevel(NoiseGenerator::levelForOpacity(1.0));
+    generator.setLevel(level);
+    NoiseModel model(level);
     generator.apply(image); // builds the lookup tables outside the measurement
     for (auto _ : state) {
-        if (reference)
-            generator.applyReference(image);
+        // Moved in and out, so that the model works on the one image without a copy.
+        if (formula)
+            image = model.applied(std::move(image));
         else
             generator.apply(image);
         benchmark::DoNotOptimize(image.constBits());

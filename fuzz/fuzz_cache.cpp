@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // A drawer driven through arbitrary sequences of policies, areas, transforms, invalidations,
-// timer expiries, throwing draw functions and paints onto a small image. Beyond the sanitizers'
+// timer expiries, throwing draw functions, released images and budgets, and paints onto two small
+// images (two views). Beyond the sanitizers'
 // checks it asserts what must hold after every paint, normal or not: the context holds the
 // host's painter again and the host painter's transform is the one it had before.
 #include "fuzzinput.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -113,12 +115,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Scenario scenario;
     auto drawer = std::make_unique<CachedDrawer>(scenario.function());
 
-    QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Qt::transparent);
-    QPainter host(&target);
+    // Two views: the drawer keeps images per view size, and a budget may release them.
+    QImage targets[2] = {QImage(64, 64, QImage::Format_ARGB32_Premultiplied),
+        QImage(48, 32, QImage::Format_ARGB32_Premultiplied)};
+    targets[0].fill(Qt::transparent);
+    targets[1].fill(Qt::transparent);
+    QPainter hosts[2] = {QPainter(&targets[0]), QPainter(&targets[1])};
+    int current = 0;
 
     for (int step = 0; step < 64 && !input.empty(); ++step) {
-        switch (input.read<uint8_t>() % 8) {
+        QPainter &host = hosts[current];
+        switch (input.read<uint8_t>() % 10) {
         case 0:
             drawer->setCacheType(CacheType(input.read<uint8_t>() % 6));
             break;
@@ -138,10 +145,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (input.flag()) {
                 drawer = std::make_unique<CachedDrawer>(scenario.function());
             } else {
-                drawer.release()->deleteLater();
-                QCoreApplication::processEvents();
+                // No event loop runs here, so deferred deletions are delivered by hand; a
+                // drawer left pending would outlive this run and the scenario it draws with.
+                const QPointer<CachedDrawer> doomed = drawer.release();
+                doomed->deleteLater();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                check(doomed.isNull());
                 drawer = std::make_unique<CachedDrawer>(scenario.function());
             }
+            break;
+        case 6:
+            current = 1 - current;
+            break;
+        case 7:
+            if (input.flag())
+                drawer->releaseImages();
+            else
+                CachedDrawer::setImageBudget(input.read<uint8_t>() * 4096);
             break;
         default: {
             ++scenario.colourSeed;
@@ -158,5 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         }
     }
+    CachedDrawer::setImageBudget(0);
     return 0;
 }

@@ -1,17 +1,22 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-// Differential target: the noise's fast path against its plain double-precision formula, on
-// arbitrary image bytes (invalid premultiplied pixels included) and arbitrary noise levels. Any
-// difference in any byte is a finding.
+// Differential target: the noise's fast paths against the plain model of its formula, on
+// arbitrary image bytes (invalid premultiplied pixels included), arbitrary noise levels and, for
+// the application at another resolution, arbitrary scales. Any difference in any byte is a
+// finding.
 #include "fuzzinput.h"
 
 #include "effects/noisegenerator_p.h"
+#include "noisemodel.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+using Easel::NoiseGenerator;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -40,14 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
+    // Whole logical pixels of one to four image pixels a side, or a scale read from the input.
+    const uint8_t scaleChoice = input.read<uint8_t>();
+    const bool mapped = scaleChoice & 0x80;
+    const double scaleX
+        = (scaleChoice & 0x40) ? 0.25 + (scaleChoice & 0x3f) / 16.0 : 1 + (scaleChoice & 0x3);
+    const double scaleY = (scaleChoice & 0x40) ? scaleX : 1 + ((scaleChoice >> 2) & 0x3);
+    const QSize logicalSize(std::max(1, int(width / scaleX)), std::max(1, int(height / scaleY)));
+    const QTransform toLogical = QTransform::fromScale(1 / scaleX, 1 / scaleY);
+
     QImage fast = image.copy();
-    QImage plain = image.copy();
-    NoiseGenerator fastGenerator;
-    NoiseGenerator plainGenerator;
-    fastGenerator.setLevel(level);
-    plainGenerator.setLevel(level);
-    fastGenerator.apply(fast);
-    plainGenerator.applyReference(plain);
+    NoiseGenerator generator;
+    generator.setLevel(level);
+    NoiseModel model(level);
+    if (!std::equal(model.table.begin(), model.table.end(), generator.table().begin()))
+        check(false);
+    QImage plain;
+    if (mapped) {
+        generator.applyMapped(fast, logicalSize, toLogical);
+        plain = model.appliedMapped(image, logicalSize, toLogical);
+    } else {
+        generator.apply(fast);
+        plain = model.applied(image);
+    }
 
     for (int y = 0; y < height; ++y) {
         if (std::memcmp(fast.constScanLine(y), plain.constScanLine(y), size_t(width) * 4) != 0)

@@ -5,9 +5,13 @@
 
 #include "common/imagelimits_p.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionGraphicsItem>
 #include <QTimer>
 #include <QtTest>
 
@@ -16,6 +20,8 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -124,6 +130,20 @@ struct DrawFailure : std::runtime_error
 
 Q_DECLARE_METATYPE(CacheType)
 
+// Every context refers to its rectangle and transform, so none may be built from a temporary of
+// either, while variables (const or not) are fine. tests/compile/ checks the same for the
+// one-liner a QGraphicsItem::paint would write.
+template<typename Context, typename... Extra> constexpr bool acceptsOnlyVariables()
+{
+    using Painter = QPainter *;
+    return std::
+               is_constructible_v<Context, Painter, const QRectF &, const QTransform &,
+                   Extra...> && std::is_constructible_v<Context, Painter, QRectF &, QTransform &, Extra...> && !std::is_constructible_v<Context, Painter, QRectF, const QTransform &, Extra...> && !std::is_constructible_v<Context, Painter, const QRectF &, QTransform, Extra...> && !std::is_constructible_v<Context, Painter, QRectF, QTransform, Extra...> && !std::is_constructible_v<Context, Painter, QRect, const QTransform &, Extra...>;
+}
+static_assert(acceptsOnlyVariables<DrawContext>());
+static_assert(acceptsOnlyVariables<DrawContextSVG, int>());
+static_assert(acceptsOnlyVariables<DrawContextText, const QStyleOptionGraphicsItem *, QWidget *>());
+
 class TestCache : public QObject
 {
     Q_OBJECT
@@ -140,6 +160,14 @@ private Q_SLOTS:
     void policies();
     void deferredTimer();
     void leavingDeferredCancelsTimer();
+    void severalViews_data();
+    void severalViews();
+    void manyViews();
+    void releaseImages();
+    void imageBudget();
+    void paintItem();
+    void markedStaleDuringDraw_data();
+    void markedStaleDuringDraw();
 
     void imageProperties();
     void nearestImage_data();
@@ -149,14 +177,19 @@ private Q_SLOTS:
     void imagesAreClippedToArea();
     void rebuildReusesAndClearsImage();
     void hostTransformRestored();
+    void hostWorldMatrixDisabled();
 
     void exceptionDuringPaint_data();
     void exceptionDuringPaint();
     void emptyDrawFunction_data();
     void emptyDrawFunction();
     void deletedFromPaintNeeded();
+    void reentrantPaint_data();
+    void reentrantPaint();
     void degenerateSizes_data();
     void degenerateSizes();
+    void invalidatedBeyondTheLimit_data();
+    void invalidatedBeyondTheLimit();
     void nullHostPainter();
     void applyCommonDPIKeepsPixels();
 };
@@ -281,7 +314,8 @@ void TestCache::policies_data()
     QTest::addColumn<int>("policy");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("calls");
-    QTest::addColumn<QString>("valid");
+    // After each step, the stale mark that isValid() returns: 1 means stale.
+    QTest::addColumn<QString>("stale");
 
     QTest::newRow("no cache") << int(NoCache) << parts("p|p|w10") << parts("H|H|H")
                               << QStringLiteral("111");
@@ -305,7 +339,7 @@ void TestCache::policies()
     QFETCH(int, policy);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, calls);
-    QFETCH(QString, valid);
+    QFETCH(QString, stale);
 
     Probe probe;
     CachedDrawer drawer(probe.function());
@@ -332,7 +366,7 @@ void TestCache::policies()
             qPrintable(QStringLiteral("step %1 (%2): calls \"%3\", expected \"%4\"")
                            .arg(i)
                            .arg(step, probe.calls, expected)));
-        QVERIFY2(drawer.isValid() == (valid.at(i) == QLatin1Char('1')),
+        QVERIFY2(drawer.isValid() == (stale.at(i) == QLatin1Char('1')),
             qPrintable(QStringLiteral("isValid() after step %1").arg(i)));
     }
 }
@@ -394,6 +428,317 @@ void TestCache::leavingDeferredCancelsTimer()
     QVERIFY(!timer->isActive());
     QVERIFY(!spy.wait(400));
     QCOMPARE(spy.count(), 0);
+}
+
+/*
+ * One drawer shown in two views at different zooms (a main view and an overview): once each
+ * view has its image, repainting both calls nothing, each shows its own image one to one, an
+ * invalidation rebuilds each once, and DeferredCache falls idle: no timer, no signal.
+ */
+void TestCache::severalViews_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<int>("settlingRounds"); // rounds of painting both views before they hit
+
+    QTest::newRow("immediate") << ImmediateCache << 1;
+    QTest::newRow("adaptive") << AdaptiveCache << 3;
+    QTest::newRow("deferred") << DeferredCache << 1;
+}
+
+void TestCache::severalViews()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(int, settlingRounds);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QSignalSpy requests(&drawer, &CachedDrawer::paintNeeded);
+    QTimer *timer = drawer.findChild<QTimer *>();
+    QImage main = transparentImage(QSize(300, 150));
+    QImage overview = transparentImage(QSize(300, 150));
+    const QRectF area(0, 0, 100, 50);
+    const auto paintBoth = [&] {
+        probe.calls.clear();
+        paintOnto(drawer, probe, main, area, QTransform::fromScale(2, 2));
+        paintOnto(drawer, probe, overview, area, QTransform::fromScale(3, 3));
+        return probe.calls;
+    };
+    for (int i = 0; i < settlingRounds; ++i)
+        paintBoth();
+    if (policy == DeferredCache) {
+        QVERIFY(requests.wait(2000));
+        QCOMPARE(paintBoth(), QStringLiteral("CBC")); // each view rebuilds once
+    }
+    QCOMPARE(paintBoth(), QString());
+    QCOMPARE(paintBoth(), QString());
+    QVERIFY(!timer->isActive());
+
+    // Each view got its own image at its own size, copied one to one.
+    main.fill(Qt::transparent);
+    overview.fill(Qt::transparent);
+    {
+        QPainter painter(&main);
+        painter.scale(2, 2);
+        const QTransform toDevice = painter.deviceTransform();
+        DrawContext context(&painter, area, toDevice);
+        drawer.paint(&context);
+    }
+    {
+        QPainter painter(&overview);
+        painter.scale(3, 3);
+        const QTransform toDevice = painter.deviceTransform();
+        DrawContext context(&painter, area, toDevice);
+        drawer.paint(&context);
+    }
+    QCOMPARE(main.pixel(199, 99), kCachedColour);
+    QCOMPARE(main.pixel(200, 50), 0u);
+    QCOMPARE(overview.pixel(299, 149), kCachedColour);
+
+    drawer.invalidate();
+    const QString rebuilt = paintBoth();
+    QCOMPARE(rebuilt, policy == DeferredCache ? QStringLiteral("CBC") : QStringLiteral("CC"));
+    if (policy == DeferredCache) {
+        // Idle: nothing changed size, so no countdown and no request follow.
+        QVERIFY(!timer->isActive());
+        const int before = requests.count();
+        QTest::qWait(300);
+        QCOMPARE(requests.count(), before);
+    }
+    QCOMPARE(paintBoth(), QString());
+}
+
+// More views than the drawer keeps images for: each paint still shows the right content, and
+// the drawer keeps no more than its bound of images (checked through the rebuilds it makes).
+void TestCache::manyViews()
+{
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(ImmediateCache);
+    std::vector<QImage> views;
+    for (int i = 0; i < 6; ++i)
+        views.push_back(transparentImage(QSize(400, 200)));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            probe.calls.clear();
+            const qreal scale = 1.5 + 0.25 * i;
+            paintOnto(drawer, probe, views[i], QRectF(0, 0, 100, 50),
+                QTransform::fromScale(scale, scale));
+            // Six sizes in turn with room for four: every paint rebuilds, none shows another's.
+            QCOMPARE(
+                probe.calls, round == 0 && i == 0 ? QStringLiteral("CB") : QStringLiteral("C"));
+        }
+    }
+}
+
+void TestCache::releaseImages()
+{
+    for (CacheType policy : {ImmediateCache, StaticCache, DeferredCache}) {
+        Probe probe;
+        CachedDrawer drawer(probe.function());
+        drawer.setCacheType(policy);
+        QImage target = transparentImage(QSize(300, 150));
+        paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+        probe.calls.clear();
+        paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+        QCOMPARE(probe.calls, QString());
+
+        drawer.releaseImages();
+        QCOMPARE(drawer.cacheType(), policy);
+        target.fill(Qt::transparent);
+        paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+        QCOMPARE(probe.calls, QStringLiteral("CB")); // as a new drawer's first paint
+        QCOMPARE(target.pixel(50, 25), kCachedColour);
+    }
+}
+
+void TestCache::imageBudget()
+{
+    QCOMPARE(CachedDrawer::imageBudget(), qint64(0)); // none by default
+    // A drawer at 100 x 50 scaled by 2 holds 200 x 100 + 100 x 50 pixels of 4 bytes.
+    const qint64 oneDrawer = (200 * 100 + 100 * 50) * 4;
+    Probe first, second, third;
+    CachedDrawer a(first.function()), b(second.function()), c(third.function());
+    for (CachedDrawer *drawer : {&a, &b, &c})
+        drawer->setCacheType(ImmediateCache);
+    QImage target = transparentImage(QSize(300, 150));
+    const QRectF area(0, 0, 100, 50);
+    const QTransform toDevice = QTransform::fromScale(2, 2);
+    const auto paintAll = [&] {
+        first.calls.clear();
+        second.calls.clear();
+        third.calls.clear();
+        paintOnto(a, first, target, area, toDevice);
+        paintOnto(b, second, target, area, toDevice);
+        paintOnto(c, third, target, area, toDevice);
+        return QStringList {first.calls, second.calls, third.calls};
+    };
+
+    QCOMPARE(paintAll(), parts("CB|CB|CB"));
+    CachedDrawer::setImageBudget(2 * oneDrawer);
+    QCOMPARE(CachedDrawer::imageBudget(), 2 * oneDrawer);
+    // Over budget at once: the least recently painted drawer, a, gave its images back.
+    QCOMPARE(paintAll(), parts("CB|CB|CB"));
+    paintOnto(c, third, target, area, toDevice);
+    third.calls.clear();
+    paintOnto(c, third, target, area, toDevice);
+    QCOMPARE(third.calls, QString());
+
+    // Each paint above pushed out the one painted longest ago: a, then b, then c, then a.
+    CachedDrawer::setImageBudget(0);
+    QCOMPARE(CachedDrawer::imageBudget(), qint64(0));
+    QCOMPARE(paintAll(), parts("CB||"));
+    QCOMPARE(paintAll(), parts("||"));
+
+    // A single drawer larger than the budget keeps working from its images.
+    CachedDrawer::setImageBudget(1);
+    paintOnto(a, first, target, area, toDevice);
+    first.calls.clear();
+    paintOnto(a, first, target, area, toDevice);
+    QCOMPARE(first.calls, QString());
+    CachedDrawer::setImageBudget(-5);
+    QCOMPARE(CachedDrawer::imageBudget(), qint64(0));
+}
+
+namespace {
+
+// An item ported to a drawer as the header shows: one member, one line in paint().
+class DrawerItem : public QGraphicsItem
+{
+public:
+    DrawerItem()
+        : m_drawer([this](DrawContext *context) {
+            auto *text = static_cast<DrawContextText *>(context);
+            states << (text->option ? int(text->option->state) : -1);
+            const bool selected = text->option && (text->option->state & QStyle::State_Selected);
+            context->painter->fillRect(QRectF(0, 0, context->rect.width(), context->rect.height()),
+                selected ? Qt::blue : Qt::red);
+        })
+    {
+        m_drawer.setCacheType(ImmediateCache);
+        setFlag(ItemIsSelectable);
+    }
+    QRectF boundingRect() const override { return QRectF(-20, -10, 40, 20); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        transformBefore = painter->transform();
+        m_drawer.paintItem(painter, boundingRect(), option, widget);
+        transformAfter = painter->transform();
+    }
+
+    QList<int> states;
+    QTransform transformBefore, transformAfter;
+
+private:
+    CachedDrawer m_drawer;
+};
+
+} // namespace
+
+void TestCache::paintItem()
+{
+    QGraphicsScene scene(QRectF(0, 0, 100, 100));
+    auto *item = new DrawerItem;
+    scene.addItem(item);
+    item->setPos(50, 50);
+    const auto render = [&scene] {
+        QImage image = transparentImage(QSize(200, 200));
+        QPainter painter(&image);
+        painter.scale(2, 2); // device pixel ratio 2, say
+        scene.render(&painter, QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 100));
+        return image;
+    };
+
+    QImage shown = render();
+    QCOMPARE(item->states.size(), 2); // the cached image and the bound image
+    QCOMPARE(item->transformAfter, item->transformBefore);
+    // The area starts at the bounding rectangle's corner: (30, 40) to (70, 60), doubled.
+    QCOMPARE(shown.pixel(61, 81), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(138, 118), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(59, 81), 0u);
+    QCOMPARE(shown.pixel(141, 100), 0u);
+
+    render();
+    QCOMPARE(item->states.size(), 2); // unchanged: copied
+
+    item->setSelected(true);
+    shown = render();
+    QCOMPARE(item->states.size(), 3); // the selection is drawn, so the image is rebuilt
+    QVERIFY(item->states.last() & QStyle::State_Selected);
+    QCOMPARE(shown.pixel(100, 100), qRgb(0, 0, 255));
+    render();
+    QCOMPARE(item->states.size(), 3);
+}
+
+/*
+ * The draw function marks the drawer stale while it runs (it invalidates, sets a policy, or the
+ * deferral timer expires in an event loop it spins): the mark outlives the paint, and the next
+ * paint rebuilds.
+ */
+void TestCache::markedStaleDuringDraw_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<int>("paintWithMark"); // the paint, from 0, whose first draw marks
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("nextCalls");
+
+    QTest::newRow("immediate, invalidate") << ImmediateCache << 0 << "invalidate"
+                                           << "C";
+    QTest::newRow("immediate, set policy") << ImmediateCache << 0 << "set policy"
+                                           << "C";
+    QTest::newRow("adaptive rebuilding, invalidate") << AdaptiveCache << 1 << "invalidate"
+                                                     << "C";
+    QTest::newRow("adaptive rebuilding, set policy") << AdaptiveCache << 1 << "set policy"
+                                                     << "H";
+    // Marked during a direct paint, the next paint counts as a change and draws directly again.
+    QTest::newRow("adaptive direct, invalidate") << AdaptiveCache << 0 << "invalidate"
+                                                 << "H";
+    QTest::newRow("deferred, invalidate") << DeferredCache << 0 << "invalidate"
+                                          << "CB";
+    QTest::newRow("deferred, set policy") << DeferredCache << 0 << "set policy"
+                                          << "CB";
+    QTest::newRow("deferred, timer expires") << DeferredCache << 0 << "timer"
+                                             << "CB";
+}
+
+void TestCache::markedStaleDuringDraw()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(int, paintWithMark);
+    QFETCH(QString, mark);
+    QFETCH(QString, nextCalls);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QTimer *timer = drawer.findChild<QTimer *>();
+    bool armed = false;
+    probe.extra = [&](DrawContext *, QChar) {
+        if (!armed)
+            return;
+        armed = false;
+        if (mark == QLatin1String("invalidate")) {
+            drawer.invalidate();
+        } else if (mark == QLatin1String("set policy")) {
+            drawer.setCacheType(policy);
+        } else {
+            QVERIFY(timer->isActive());
+            timer->start(0);
+            QTRY_VERIFY(!timer->isActive());
+            timer->setInterval(200);
+        }
+    };
+
+    QImage target = transparentImage(QSize(300, 150));
+    for (int i = 0; i <= paintWithMark; ++i) {
+        armed = i == paintWithMark;
+        paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    }
+    QVERIFY(!armed);
+    QVERIFY(drawer.isValid());
+    probe.calls.clear();
+    paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, nextCalls);
 }
 
 void TestCache::imageProperties()
@@ -621,6 +966,36 @@ void TestCache::hostTransformRestored()
     }
 }
 
+// A host that switched its world matrix off draws in device coordinates: the cache is copied
+// there one to one, and the painter comes back with its world matrix off and its transform kept.
+void TestCache::hostWorldMatrixDisabled()
+{
+    for (CacheType policy : {ImmediateCache, StaticCache, AdaptiveCache, DeferredCache}) {
+        Probe probe;
+        CachedDrawer drawer(probe.function());
+        drawer.setCacheType(policy);
+        QImage target = transparentImage(QSize(400, 200));
+        QPainter painter(&target);
+        probe.host = &painter;
+        painter.setTransform(QTransform::fromScale(3, 3));
+        painter.setWorldMatrixEnabled(false);
+        const QTransform toDevice = painter.deviceTransform();
+        QCOMPARE(toDevice, QTransform());
+        for (int i = 0; i < 3; ++i) {
+            const QRectF area(0, 0, 100, 50);
+            DrawContext context(&painter, area, toDevice);
+            drawer.paint(&context);
+            QVERIFY(!painter.worldMatrixEnabled());
+            QCOMPARE(painter.transform(), QTransform::fromScale(3, 3));
+        }
+        painter.end();
+        // One device pixel per unit: the probe tells the cached image by its unscaled painter.
+        QCOMPARE(target.pixel(99, 49), kBoundColour);
+        QCOMPARE(target.pixel(100, 25), 0u);
+        QCOMPARE(target.pixel(50, 50), 0u);
+    }
+}
+
 /*
  * The draw function throws at its \a failAt-th call. The context must hold the host's painter
  * again, the image painter must be ended, and the next paint must work as if nothing happened.
@@ -636,11 +1011,14 @@ void TestCache::exceptionDuringPaint_data()
     // Still stale, so the retry rebuilds the cached image.
     QTest::newRow("immediate, cached image")
         << int(ImmediateCache) << 1 << QStringLiteral("CB") << kCachedColour;
-    // The cached image was complete; the bound image stays as the throw left it.
+    // The cached image was complete; the half-drawn bound image is dropped and built again.
     QTest::newRow("immediate, bound image")
-        << int(ImmediateCache) << 2 << QStringLiteral("") << kCachedColour;
-    // A static cache never redraws, so the unfinished (empty) image stays.
-    QTest::newRow("static, cached image") << int(StaticCache) << 1 << QStringLiteral("B") << 0u;
+        << int(ImmediateCache) << 2 << QStringLiteral("B") << kCachedColour;
+    // A static cache draws its images once, but a half-drawn one is no image: it is built again.
+    QTest::newRow("static, cached image")
+        << int(StaticCache) << 1 << QStringLiteral("CB") << kCachedColour;
+    QTest::newRow("static, bound image")
+        << int(StaticCache) << 2 << QStringLiteral("B") << kCachedColour;
     QTest::newRow("adaptive, direct")
         << int(AdaptiveCache) << 1 << QStringLiteral("H") << kHostColour;
     QTest::newRow("deferred, cached image")
@@ -736,6 +1114,65 @@ void TestCache::deletedFromPaintNeeded()
 }
 
 /*
+ * A draw function that paints its own drawer again, at the same size or another: the inner paint
+ * does nothing, and the outer one completes as usual.
+ */
+void TestCache::reentrantPaint_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<qreal>("innerScale");
+    QTest::addColumn<QRgb>("shown");
+
+    for (qreal scale : {2.0, 3.0}) {
+        const char *size = scale == 2.0 ? ", same size" : ", another size";
+        const auto name = [size](const char *policy) { return QByteArray(policy).append(size); };
+        QTest::newRow(name("no cache").constData()) << NoCache << scale << kHostColour;
+        QTest::newRow(name("immediate").constData()) << ImmediateCache << scale << kCachedColour;
+        QTest::newRow(name("static").constData()) << StaticCache << scale << kCachedColour;
+        QTest::newRow(name("adaptive").constData()) << AdaptiveCache << scale << kHostColour;
+        QTest::newRow(name("deferred").constData()) << DeferredCache << scale << kCachedColour;
+    }
+}
+
+void TestCache::reentrantPaint()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(qreal, innerScale);
+    QFETCH(QRgb, shown);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QImage inner = transparentImage(QSize(300, 150));
+    int innerPaints = 0;
+    probe.extra = [&](DrawContext *, QChar) {
+        if (innerPaints++ > 0)
+            return; // the drawer as it was would recurse for good
+        QPainter innerPainter(&inner);
+        const QRectF area(0, 0, 100, 50);
+        const QTransform toDevice = QTransform::fromScale(innerScale, innerScale);
+        DrawContext context(&innerPainter, area, toDevice);
+        drawer.paint(&context);
+        QCOMPARE(context.painter, &innerPainter);
+    };
+
+    QImage target = transparentImage(QSize(200, 100));
+    QPainter painter(&target);
+    probe.host = &painter;
+    painter.scale(2, 2);
+    const QRectF area(0, 0, 100, 50);
+    const QTransform toDevice = painter.deviceTransform();
+    DrawContext context(&painter, area, toDevice);
+    drawer.paint(&context);
+    QCOMPARE(context.painter, &painter);
+    QCOMPARE(painter.transform(), QTransform::fromScale(2, 2));
+    painter.end();
+    QCOMPARE(target.pixel(100, 50), shown);
+    QCOMPARE(inner, transparentImage(QSize(300, 150))); // the inner paint drew nothing
+    QCOMPARE(innerPaints, policy == NoCache || policy == AdaptiveCache ? 1 : 2);
+}
+
+/*
  * Areas without pixels and areas far too large to cache: the draw function still runs for each
  * image, with an active painter; nothing crashes, nothing is printed, and whatever reaches the
  * host is the nearest image that could be made.
@@ -807,6 +1244,51 @@ void TestCache::degenerateSizes()
         else
             QCOMPARE(target.pixel(25, 25), centre);
     }
+}
+
+/*
+ * At a zoom where the cached image cannot be made, the bound image is shown stretched. After an
+ * invalidation it must show the new content, not what was drawn before.
+ */
+void TestCache::invalidatedBeyondTheLimit_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<int>("settlingPaints");
+
+    QTest::newRow("immediate") << ImmediateCache << 1;
+    QTest::newRow("adaptive") << AdaptiveCache << 3; // direct, then built, then copied
+}
+
+void TestCache::invalidatedBeyondTheLimit()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(int, settlingPaints);
+
+    QColor colour = Qt::red;
+    CachedDrawer drawer([&colour](DrawContext *context) {
+        context->painter->fillRect(
+            QRectF(0, 0, context->rect.width(), context->rect.height()), colour);
+    });
+    drawer.setCacheType(policy);
+    // 100 x 100 at a zoom of 100 is 10000 x 10000 device pixels, beyond the image limit.
+    const QRectF area(0, 0, 100, 100);
+    const QTransform toDevice = QTransform::fromScale(100, 100);
+    const auto paintOnce = [&] {
+        QImage target = transparentImage(QSize(50, 50));
+        QPainter painter(&target);
+        DrawContext context(&painter, area, toDevice);
+        drawer.paint(&context);
+        painter.end();
+        return target.pixel(25, 25);
+    };
+    for (int i = 0; i < settlingPaints; ++i)
+        paintOnce();
+    QCOMPARE(paintOnce(), QColor(Qt::red).rgb());
+
+    colour = Qt::blue;
+    drawer.invalidate();
+    QCOMPARE(paintOnce(), QColor(Qt::blue).rgb());
+    QCOMPARE(paintOnce(), QColor(Qt::blue).rgb());
 }
 
 void TestCache::nullHostPainter()

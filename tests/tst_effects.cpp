@@ -3,23 +3,21 @@
 
 #include <easel/effects.h>
 
-#include "effects/noisegenerator_p.h"
 #include "effects/shadowcolour_p.h"
 #include "effects/shadowsize_p.h"
+#include "noisemodel.h"
+#include "testimages.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
 
-#include <climits>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -134,6 +132,55 @@ QImage render(QGraphicsScene &scene, const QSize &size)
     return image;
 }
 
+// Renders the scene's area from (0, 0) to logicalSize as a view at zoom, turned by angle about its
+// centre, would show it on a screen of devicePixelRatio: the image has logicalSize * zoom *
+// devicePixelRatio device pixels.
+QImage renderScaled(QGraphicsScene &scene, const QSize &logicalSize, double zoom,
+    double devicePixelRatio, QPainter::RenderHints hints = {}, double angle = 0)
+{
+    const QRectF source(QPointF(0, 0), logicalSize);
+    scene.setSceneRect(source);
+    const QSizeF viewSize = QSizeF(logicalSize) * zoom;
+    QImage image((viewSize * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setRenderHints(hints);
+    const QPointF centre(viewSize.width() / 2, viewSize.height() / 2);
+    painter.translate(centre);
+    painter.rotate(angle);
+    painter.translate(-centre);
+    scene.render(&painter, QRectF(QPointF(0, 0), viewSize), source);
+    painter.end();
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// The largest difference in any channel between two images of one size, and in how many pixels
+// some channel differs by more than tolerance.
+struct ImageDifference
+{
+    int largest = 0;
+    int beyondTolerance = 0;
+
+    static ImageDifference of(const QImage &a, const QImage &b, int tolerance)
+    {
+        ImageDifference difference;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                const int largest
+                    = qMax(qMax(std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q))),
+                        qMax(std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))));
+                difference.largest = qMax(difference.largest, largest);
+                difference.beyondTolerance += largest > tolerance;
+            }
+        }
+        return difference;
+    }
+};
+
 // Renders one item at pos onto an image of size, with or without an effect.
 QImage renderItem(QGraphicsItem *item, const QSize &size, QGraphicsEffect *effect = nullptr)
 {
@@ -146,32 +193,6 @@ QImage renderItem(QGraphicsItem *item, const QSize &size, QGraphicsEffect *effec
     return image;
 }
 
-// The first pixel in which two images differ, for a readable failure message.
-QString firstDifference(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size())
-        return QStringLiteral("sizes differ");
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                return QStringLiteral("at (%1, %2): %3, expected %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(actual.pixel(x, y), 8, 16, QLatin1Char('0'))
-                    .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
-        }
-    }
-    return QString();
-}
-
-// Compares two images and names the first pixel that differs, for checks whose failure must be
-// located; QCOMPARE serves where an image must only equal another whole (a blank one, a repeat).
-#define COMPARE_IMAGES(actual, expected)                                                           \
-    do {                                                                                           \
-        const QString difference = firstDifference(actual, expected);                              \
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                    \
-    } while (false)
-
 // An image of size with rect filled in color, as the raster engine paints it.
 QImage filled(const QSize &size, const QRect &rect, const QColor &color)
 {
@@ -179,104 +200,6 @@ QImage filled(const QSize &size, const QRect &rect, const QColor &color)
     image.fill(0);
     QPainter painter(&image);
     painter.fillRect(rect, color);
-    return image;
-}
-
-// ---- An independent model of the noise, written plainly from its definition ----
-
-struct NoiseModel
-{
-    std::int64_t state = 1231434;
-    std::vector<int> table;
-
-    int next(int low, int high)
-    {
-        state = (state * 214013 + 2531011) % 4294967296LL;
-        if (state < 0)
-            state += 4294967296LL;
-        const std::int64_t signedState = state >= 2147483648LL ? state - 4294967296LL : state;
-        // floor division by 2^15 is an arithmetic shift.
-        std::int64_t shifted = signedState / 32768;
-        if (signedState < 0 && signedState % 32768 != 0)
-            shifted -= 1;
-        const std::int64_t t = (signedState ^ shifted) & 0xffffffffLL;
-        return low + int(t % (high - low + 1));
-    }
-
-    explicit NoiseModel(int level)
-    {
-        for (int i = 0; i < 768; ++i)
-            table.push_back(next(0, level) - level / 2);
-    }
-
-    static int levelFor(double o)
-    {
-        return o < 0.5 ? int(100 - 2 * (o * 70)) : int(30 - 2 * ((o - 0.5) * 26));
-    }
-
-    QImage applied(QImage image)
-    {
-        state = 1231434;
-        int p = next(0, 765);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                const int a = qAlpha(pixel);
-                if (a != 0) {
-                    const double f = a / 255.0;
-                    const int channel[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
-                    int out[3];
-                    for (int i = 0; i < 3; ++i) {
-                        const int u = int(channel[i] / f + 0.5);
-                        const int v = qBound(0, u + table[p + i], 255);
-                        out[i] = int(v * f) & 0xff;
-                    }
-                    image.setPixel(x, y, qRgba(out[0], out[1], out[2], a));
-                    p += 3;
-                }
-                if (p > 765)
-                    p = next(0, 765);
-            }
-        }
-        return image;
-    }
-};
-
-QImage premultipliedRow(const QVector<QRgb> &pixels)
-{
-    QImage image(pixels.size(), 1, QImage::Format_ARGB32_Premultiplied);
-    for (int x = 0; x < pixels.size(); ++x)
-        reinterpret_cast<QRgb *>(image.scanLine(0))[x] = pixels[x];
-    return image;
-}
-
-// Every alpha against every colour value, colours above their alpha included, plus random rows.
-QImage everyPixelKind(quint32 seed)
-{
-    QImage image(256, 512, QImage::Format_ARGB32_Premultiplied);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < 256; ++x) {
-            line[x] = y < 256 ? qRgba(x, 255 - x, int(random.bounded(256)), y) : random.generate();
-        }
-    }
-    return image;
-}
-
-// Opaque pixels of every colour with, here and there, a translucent or transparent one.
-QImage mostlyOpaqueImage(quint32 seed)
-{
-    QImage image(1021, 97, QImage::Format_ARGB32_Premultiplied);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const quint32 roll = random.bounded(200);
-            const QRgb colour = random.generate();
-            line[x] = roll == 0 ? colour & 0x00ffffffu : roll == 1 ? colour : colour | 0xff000000u;
-        }
-    }
     return image;
 }
 
@@ -357,26 +280,20 @@ private Q_SLOTS:
     void rotatedClipOfOrdinaryPathKeepsItsPixels();
     void angleAnimates();
 
-    void generatorFirstStep();
-    void generatorTables_data();
-    void generatorTables();
-    void generatorRangeGuards();
-    void setLevelForBuiltLevelKeepsState();
-    void levelForOpacity_data();
-    void levelForOpacity();
-    void applyWorkedExample();
-    void applySkipsTransparentPixels();
-    void applyMatchesModel_data();
-    void applyMatchesModel();
-    void applyFastPathMatchesReference_data();
-    void applyFastPathMatchesReference();
-    void applyLeavesOtherFormatsAlone();
     void noiseMatchesModel_data();
     void noiseMatchesModel();
     void noiseFollowsOpacityChanges();
     void noiseImageStartsAtLogicalOrigin();
     void noiseOfTinySourceDrawsNothing();
     void noiseOfHugeSourceDrawsItPlain();
+    void noiseKeepsHostRenderHints();
+    void noiseKeepsDeviceResolution_data();
+    void noiseKeepsDeviceResolution();
+    void noisePatternFollowsLogicalPixels_data();
+    void noisePatternFollowsLogicalPixels();
+    void noiseKeepsWidgetSharpAtDevicePixelRatio();
+    void noiseSurvivesItsItemDroppingIt_data();
+    void noiseSurvivesItsItemDroppingIt();
     void effectReplacedOrItemDeletedInScene();
 
     void shadowDefaults();
@@ -1090,232 +1007,6 @@ void TestEffects::angleAnimates()
     QCOMPARE(effect.angle(), 90.0);
 }
 
-// ---- Noise generator ----
-
-void TestEffects::generatorFirstStep()
-{
-    NoiseGenerator generator;
-    generator.reseed();
-    QCOMPARE(generator.state(), NoiseGenerator::kSeed);
-    // Over the whole non-negative range the step returns t itself.
-    QCOMPARE(generator.random(0, INT_MAX), 1552375530);
-    QCOMPARE(generator.state(), 1552410597);
-
-    // The start position of an application.
-    generator.reseed();
-    QCOMPARE(generator.random(0, NoiseGenerator::kTableSize - 3), 696);
-
-    // A state with the sign bit set, checked against the independent model.
-    NoiseModel model(0);
-    generator.reseed();
-    model.state = 1231434;
-    for (int i = 0; i < 1000; ++i)
-        QCOMPARE(generator.random(-7, 1000), model.next(-7, 1000));
-}
-
-void TestEffects::generatorTables_data()
-{
-    QTest::addColumn<int>("level");
-    QTest::addColumn<QVector<int>>("beginning");
-
-    QTest::newRow("level 10") << 10 << QVector<int> {-3, 5, 1, 3, 4, -1};
-    QTest::newRow("level 4") << 4 << QVector<int> {-2, 1, -2, -1, -1, 0};
-    QTest::newRow("level 17, odd") << 17 << QVector<int>();
-    QTest::newRow("level 30") << 30 << QVector<int>();
-    QTest::newRow("level 100") << 100 << QVector<int>();
-    QTest::newRow("level 0") << 0 << QVector<int>();
-}
-
-void TestEffects::generatorTables()
-{
-    QFETCH(int, level);
-    QFETCH(QVector<int>, beginning);
-
-    NoiseGenerator generator;
-    QCOMPARE(generator.level(), 10);
-    generator.setLevel(level);
-    QCOMPARE(generator.level(), level);
-    const std::vector<std::int32_t> &table = generator.table();
-    QCOMPARE(int(table.size()), 768);
-    for (int i = 0; i < beginning.size(); ++i)
-        QCOMPARE(table[i], beginning[i]);
-    const auto [low, high] = std::minmax_element(table.begin(), table.end());
-    QCOMPARE(*low, -(level / 2));
-    QCOMPARE(*high, level - level / 2);
-    const std::vector<int> model = NoiseModel(level).table;
-    QVERIFY(std::equal(table.begin(), table.end(), model.begin(), model.end()));
-}
-
-void TestEffects::generatorRangeGuards()
-{
-    NoiseGenerator generator;
-    for (int i = 0; i < 100; ++i) {
-        const int full = generator.random(INT_MIN, INT_MAX);
-        Q_UNUSED(full)
-        QCOMPARE(generator.random(5, 5), 5);
-        QCOMPARE(generator.random(5, 4), 5);
-        const int wide = generator.random(-2, INT_MAX);
-        QVERIFY(wide >= -2);
-    }
-    // Extreme levels build a table without overflow.
-    generator.setLevel(INT_MAX);
-    QVERIFY(generator.table().front() >= -(INT_MAX / 2));
-    generator.setLevel(-5);
-    QCOMPARE(generator.table().front(), 2);
-}
-
-void TestEffects::setLevelForBuiltLevelKeepsState()
-{
-    NoiseGenerator generator;
-    generator.setLevel(4);
-    const std::int32_t state = generator.state();
-    const std::vector<std::int32_t> table = generator.table();
-    generator.setLevel(4);
-    QCOMPARE(generator.state(), state);
-    QVERIFY(generator.table() == table);
-    generator.setLevel(30);
-    generator.setLevel(4);
-    QVERIFY(generator.table() == table);
-}
-
-void TestEffects::levelForOpacity_data()
-{
-    QTest::addColumn<double>("opacity");
-    QTest::addColumn<int>("level");
-
-    QTest::newRow("0") << 0.0 << 100;
-    QTest::newRow("0.25") << 0.25 << 65;
-    QTest::newRow("0.5") << 0.5 << 30;
-    QTest::newRow("0.75") << 0.75 << 17;
-    QTest::newRow("0.9") << 0.9 << 9;
-    QTest::newRow("1") << 1.0 << 4;
-    QTest::newRow("below 0") << -3.0 << 100;
-    QTest::newRow("above 1") << 7.0 << 4;
-    QTest::newRow("NaN") << kNaN << 100;
-    QTest::newRow("infinite") << kInf << 4;
-    QTest::newRow("minus infinite") << -kInf << 100;
-}
-
-void TestEffects::levelForOpacity()
-{
-    QFETCH(double, opacity);
-    QFETCH(int, level);
-    QCOMPARE(NoiseGenerator::levelForOpacity(opacity), level);
-}
-
-void TestEffects::applyWorkedExample()
-{
-    NoiseGenerator generator;
-    generator.setLevel(4);
-    QImage image = premultipliedRow(
-        {qRgba(254, 254, 1, 255), qRgba(64, 32, 16, 128), 0u, qRgba(128, 128, 128, 255)});
-    generator.apply(image);
-
-    const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(0));
-    QCOMPARE(pixels[0], qRgba(252, 255, 2, 255));
-    QCOMPARE(pixels[1], qRgba(64, 31, 16, 128));
-    QCOMPARE(pixels[2], 0u);
-    QCOMPARE(pixels[3], qRgba(126, 127, 126, 255));
-}
-
-void TestEffects::applySkipsTransparentPixels()
-{
-    // A transparent pixel keeps its stray colour bits and hands its offsets to the next one.
-    const QRgb stray = 0x00ff7f01;
-    QImage withGap = premultipliedRow({qRgba(10, 20, 30, 255), stray, qRgba(40, 50, 60, 255)});
-    QImage without = premultipliedRow({qRgba(10, 20, 30, 255), qRgba(40, 50, 60, 255)});
-    NoiseGenerator generator;
-    generator.apply(withGap);
-    generator.apply(without);
-
-    const auto *gap = reinterpret_cast<const QRgb *>(withGap.constScanLine(0));
-    const auto *dense = reinterpret_cast<const QRgb *>(without.constScanLine(0));
-    QCOMPARE(gap[0], dense[0]);
-    QCOMPARE(gap[1], stray);
-    QCOMPARE(gap[2], dense[1]);
-}
-
-void TestEffects::applyMatchesModel_data()
-{
-    QTest::addColumn<int>("level");
-    QTest::addColumn<QSize>("size");
-
-    // Long rows read past the end of the table several times.
-    QTest::newRow("level 4, one long row") << 4 << QSize(2000, 1);
-    QTest::newRow("level 30, square") << 30 << QSize(97, 61);
-    QTest::newRow("level 100, one column") << 100 << QSize(1, 900);
-}
-
-void TestEffects::applyMatchesModel()
-{
-    QFETCH(int, level);
-    QFETCH(QSize, size);
-
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    QRandomGenerator random(level);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            // One pixel in four transparent, the rest validly premultiplied.
-            const int a = random.bounded(4) == 0 ? 0 : int(random.bounded(1, 256));
-            image.setPixel(x, y,
-                qRgba(int(random.bounded(a + 1)), int(random.bounded(a + 1)),
-                    int(random.bounded(a + 1)), a));
-        }
-    }
-    NoiseModel model(level);
-    const QImage expected = model.applied(image);
-    NoiseGenerator generator;
-    generator.setLevel(level);
-    generator.apply(image);
-    COMPARE_IMAGES(image, expected);
-}
-
-void TestEffects::applyFastPathMatchesReference_data()
-{
-    QTest::addColumn<int>("level");
-    QTest::addColumn<bool>("mostlyOpaque");
-
-    for (int level : {4, 17, 65, 100, 600}) {
-        QTest::addRow("level %d, every alpha and colour", level) << level << false;
-        QTest::addRow("level %d, mostly opaque", level) << level << true;
-    }
-}
-
-void TestEffects::applyFastPathMatchesReference()
-{
-    QFETCH(int, level);
-    QFETCH(bool, mostlyOpaque);
-
-    // Mostly opaque rows of odd width run the block paths into every kind of end: the row's, the
-    // table's and a translucent or transparent pixel's.
-    QImage fast = mostlyOpaque ? mostlyOpaqueImage(quint32(level)) : everyPixelKind(quint32(level));
-    const QImage original = fast;
-    QImage reference = fast;
-    NoiseGenerator generator;
-    generator.setLevel(level);
-    generator.apply(fast);
-    generator.applyReference(reference);
-    QVERIFY(fast != original);
-    QCOMPARE(fast.sizeInBytes(), reference.sizeInBytes());
-    QVERIFY(std::memcmp(fast.constBits(), reference.constBits(), size_t(fast.sizeInBytes())) == 0);
-}
-
-void TestEffects::applyLeavesOtherFormatsAlone()
-{
-    NoiseGenerator generator;
-    for (QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGB16,
-             QImage::Format_Grayscale8}) {
-        QImage image(7, 3, format);
-        image.fill(QColor(100, 100, 100));
-        const QImage before = image;
-        generator.apply(image);
-        QCOMPARE(image, before);
-    }
-    QImage null;
-    generator.apply(null);
-    QVERIFY(null.isNull());
-}
-
 // ---- Gradient noise effect ----
 
 void TestEffects::noiseMatchesModel_data()
@@ -1416,6 +1107,230 @@ void TestEffects::noiseOfHugeSourceDrawsItPlain()
     qInstallMessageHandler(previous);
     COMPARE_IMAGES(image, filled(QSize(10, 10), QRect(0, 0, 10, 10), Qt::red));
     QCOMPARE(item->paints, 1);
+}
+
+void TestEffects::noiseKeepsHostRenderHints()
+{
+    // The item relies on the view's antialiasing for its soft edge, as items usually do.
+    auto softEdgePixels = [](bool withNoise) {
+        QGraphicsScene scene;
+        auto *item = new SpyItem(QRectF(0, 0, 40, 40));
+        item->painting = [](QPainter *painter, const QRectF &rect) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(200, 60, 30));
+            painter->drawEllipse(rect.adjusted(2, 2, -2, -2));
+        };
+        scene.addItem(item);
+        if (withNoise)
+            item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+        scene.setSceneRect(0, 0, 40, 40);
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, QRectF(0, 0, 40, 40), QRectF(0, 0, 40, 40));
+        painter.end();
+        int soft = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                soft += alpha > 0 && alpha < 255;
+            }
+        }
+        return soft;
+    };
+    const int plain = softEdgePixels(false);
+    QVERIFY(plain > 0);
+    // The noise at opacity 1 changes colours only, so the edge keeps every soft pixel.
+    QCOMPARE(softEdgePixels(true), plain);
+}
+
+void TestEffects::noiseKeepsDeviceResolution_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("devicePixelRatio");
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<double>("angle");
+
+    QTest::newRow("zoom 4") << 4.0 << 1.0 << QPointF(6, 5) << false << 0.0;
+    QTest::newRow("device pixel ratio 2") << 1.0 << 2.0 << QPointF(6, 5) << false << 0.0;
+    QTest::newRow("device pixel ratio 1.5") << 1.0 << 1.5 << QPointF(6, 4) << false << 0.0;
+    QTest::newRow("zoom 2 at ratio 3") << 2.0 << 3.0 << QPointF(6, 5) << false << 0.0;
+    QTest::newRow("zoom 0.5") << 0.5 << 1.0 << QPointF(6, 4) << false << 0.0;
+    QTest::newRow("zoom 4, antialiased") << 4.0 << 1.0 << QPointF(6, 5) << true << 0.0;
+    QTest::newRow("fractional position at ratio 2")
+        << 1.0 << 2.0 << QPointF(6.25, 5.5) << true << 0.0;
+    // The image then covers the turned area's bounding box, and the source keeps its own edges.
+    QTest::newRow("ratio 2, turned 30 degrees") << 1.0 << 2.0 << QPointF(6, 5) << false << 30.0;
+    QTest::newRow("zoom 3, turned 90 degrees") << 3.0 << 1.0 << QPointF(6, 5) << false << 90.0;
+}
+
+void TestEffects::noiseKeepsDeviceResolution()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, devicePixelRatio);
+    QFETCH(QPointF, position);
+    QFETCH(bool, antialiased);
+    QFETCH(double, angle);
+
+    // A checkerboard of one device pixel per cell and a thin diagonal: any resampling of the
+    // source shows. At opacity 1 the noise moves colours by at most 2.
+    const double cell = 1.0 / (zoom * devicePixelRatio);
+    auto *item = new SpyItem(QRectF(0, 0, 24, 16));
+    item->painting = [cell](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, QColor(230, 220, 210));
+        const int columns = qRound(rect.width() / cell);
+        const int rows = qRound(rect.height() / cell);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = row % 2; column < columns; column += 2)
+                painter->fillRect(
+                    QRectF(column * cell, row * cell, cell, cell), QColor(20, 30, 40));
+        }
+        painter->setPen(QPen(QColor(200, 0, 0), 2 * cell, Qt::SolidLine, Qt::FlatCap));
+        painter->drawLine(rect.topLeft() + QPointF(3, 3), rect.bottomRight() - QPointF(3, 3));
+    };
+    item->setPos(position);
+    QGraphicsScene scene;
+    scene.addItem(item);
+    const QPainter::RenderHints hints
+        = antialiased ? QPainter::Antialiasing : QPainter::RenderHints();
+    const QImage plain = renderScaled(scene, QSize(36, 24), zoom, devicePixelRatio, hints, angle);
+    item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+    const QImage noisy = renderScaled(scene, QSize(36, 24), zoom, devicePixelRatio, hints, angle);
+
+    const ImageDifference difference = ImageDifference::of(noisy, plain, 2);
+    QVERIFY2(difference.beyondTolerance == 0,
+        qPrintable(QStringLiteral("%1 pixels differ by more than 2, by up to %2")
+                       .arg(difference.beyondTolerance)
+                       .arg(difference.largest)));
+    QVERIFY(difference.largest > 0);
+}
+
+void TestEffects::noisePatternFollowsLogicalPixels_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("devicePixelRatio");
+    QTest::addColumn<double>("opacity");
+
+    QTest::newRow("zoom 4") << 4.0 << 1.0 << 1.0;
+    QTest::newRow("device pixel ratio 2") << 1.0 << 2.0 << 1.0;
+    QTest::newRow("device pixel ratio 2, opacity 0.5") << 1.0 << 2.0 << 0.5;
+    QTest::newRow("device pixel ratio 1.5") << 1.0 << 1.5 << 1.0;
+    QTest::newRow("zoom 3 at ratio 2, opacity 0.3") << 3.0 << 2.0 << 0.3;
+}
+
+void TestEffects::noisePatternFollowsLogicalPixels()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, devicePixelRatio);
+    QFETCH(double, opacity);
+
+    // A flat colour with holes, so that transparent pixels take their part in the pattern: each
+    // device pixel shows the value that its logical pixel gets at scale 1. The holes' edges lie
+    // on device pixel edges at every scale of the table.
+    auto *item = new SpyItem(QRectF(0, 0, 30, 20));
+    item->painting = [](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, QColor(120, 130, 140));
+        painter->setCompositionMode(QPainter::CompositionMode_Clear);
+        painter->fillRect(QRectF(4, 2, 6, 4), Qt::transparent);
+        painter->fillRect(QRectF(20, 10, 2, 6), Qt::transparent);
+    };
+    item->setPos(2, 2);
+    item->setOpacity(opacity);
+    item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+    QGraphicsScene scene;
+    scene.addItem(item);
+    const QImage logical = renderScaled(scene, QSize(34, 24), 1, 1);
+    const QImage device = renderScaled(scene, QSize(34, 24), zoom, devicePixelRatio);
+
+    const double scale = zoom * devicePixelRatio;
+    for (int y = 0; y < device.height(); ++y) {
+        for (int x = 0; x < device.width(); ++x) {
+            const QPoint at(int((x + 0.5) / scale), int((y + 0.5) / scale));
+            QVERIFY2(device.pixel(x, y) == logical.pixel(at),
+                qPrintable(QStringLiteral("device pixel (%1, %2): %3, logical pixel (%4, %5): %6")
+                               .arg(x)
+                               .arg(y)
+                               .arg(device.pixel(x, y), 8, 16, QLatin1Char('0'))
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(logical.pixel(at), 8, 16, QLatin1Char('0'))));
+        }
+    }
+}
+
+void TestEffects::noiseKeepsWidgetSharpAtDevicePixelRatio()
+{
+    // A child widget with the noise, rendered as a window on a screen of ratio 2 paints it.
+    class Checkerboard : public QWidget
+    {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), QColor(230, 220, 210));
+            for (int row = 0; row < 2 * height(); ++row) {
+                for (int column = row % 2; column < 2 * width(); column += 2)
+                    painter.fillRect(QRectF(column / 2.0, row / 2.0, 0.5, 0.5), QColor(20, 30, 40));
+            }
+        }
+    };
+    auto renderWindow = [](bool withNoise) {
+        QWidget window;
+        window.resize(40, 30);
+        auto *board = new Checkerboard(&window);
+        board->setGeometry(5, 5, 24, 16);
+        if (withNoise)
+            board->setGraphicsEffect(new GraphicsEffectGradientNoise);
+        QImage image(80, 60, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(0);
+        window.render(&image);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    const ImageDifference difference
+        = ImageDifference::of(renderWindow(true), renderWindow(false), 2);
+    QCOMPARE(difference.beyondTolerance, 0);
+    QVERIFY(difference.largest > 0);
+}
+
+void TestEffects::noiseSurvivesItsItemDroppingIt_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("removed") << false;
+    QTest::newRow("replaced") << true;
+}
+
+void TestEffects::noiseSurvivesItsItemDroppingIt()
+{
+    // An item that drops its own effect while the effect draws it deletes the effect under its
+    // draw(). A draw that still reads the effect afterwards is a heap-use-after-free, which only
+    // the sanitized build reports; the plain build checks that the scene stays usable.
+    QFETCH(bool, replace);
+
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    scene.addItem(item);
+    const QPointer<QGraphicsEffect> noise = new GraphicsEffectGradientNoise;
+    item->setGraphicsEffect(noise);
+    item->painting = [item, replace](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, Qt::red);
+        if (item->paints == 1)
+            item->setGraphicsEffect(
+                replace ? new GraphicsEffectClip(QRectF(0, 0, 10, 10)) : nullptr);
+    };
+    render(scene, QSize(40, 40));
+    QVERIFY(noise.isNull());
+    QCOMPARE(item->paints, 1);
+
+    const QImage after = render(scene, QSize(40, 40));
+    QCOMPARE(after.pixel(5, 5), qRgb(255, 0, 0));
+    QCOMPARE(after.pixel(15, 15), replace ? 0u : qRgb(255, 0, 0));
 }
 
 void TestEffects::effectReplacedOrItemDeletedInScene()

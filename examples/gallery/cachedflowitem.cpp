@@ -70,13 +70,10 @@ void CachedFlowItem::paint(
     QElapsedTimer timer;
     timer.start();
 
-    // The cached area runs from (0, 0), as the bounding rectangle does, and the painter's device
-    // transform carries the view's zoom and the screen's pixel ratio, so that the cached image
-    // lands one pixel on one device pixel.
-    const QRectF area(QPointF(0, 0), m_size);
-    const QTransform toDevice = painter->deviceTransform();
-    DrawContextText context(painter, area, toDevice, option, widget);
-    m_drawer->paint(&context);
+    // One call: the drawer takes the painter's device transform (the view's zoom and the
+    // screen's pixel ratio, so that the cached image lands one pixel on one device pixel), and
+    // redraws when the tile's selection or hover state changes.
+    m_drawer->paintItem(painter, boundingRect(), option, widget);
 
     m_lastPaintNanoseconds = timer.nsecsElapsed();
 }

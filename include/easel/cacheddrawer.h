@@ -22,6 +22,11 @@ class QTimer;
 class QWidget;
 QT_END_NAMESPACE
 
+namespace Easel {
+class ChangeHistory;
+class DrawerImages;
+} // namespace Easel
+
 /*!
  * \file cacheddrawer.h
  * \brief Drawing through a cache of device-pixel images: the draw contexts, the caching policies
@@ -61,7 +66,9 @@ QT_END_NAMESPACE
  *
  * With a device pixel ratio of 2 a widget of 100 × 50 gets a cached image of 200 × 100 pixels,
  * and the draw function draws in the widget's own coordinates with a painter scaled by 2. The
- * rectangle and the transform are held by reference: keep them alive until paint() returns.
+ * rectangle and the transform are held by reference: keep them alive until paint() returns (a
+ * context built from temporaries does not compile). An item can leave all of this to
+ * CachedDrawer::paintItem(), which does the same from copies in one call.
  */
 
 /*!
@@ -70,7 +77,8 @@ QT_END_NAMESPACE
  *
  * A plain record, built on the stack for one paint. It owns nothing: the painter, the rectangle
  * and the transform belong to the caller, and the rectangle and transform are referred to, not
- * copied, so a context built on temporaries is valid only within the expression that builds it.
+ * copied. A context cannot be built from a temporary rectangle or transform (those constructors
+ * are deleted), since it would refer to them after they are gone.
  * Nothing is validated; a null painter, an empty or negative rectangle and a degenerate transform
  * are accepted and give the sizes described below.
  */
@@ -80,6 +88,14 @@ struct EASEL_EXPORT DrawContext
      * \brief Stores \a painter and references to \a rect and \a transform; nothing else.
      */
     DrawContext(QPainter *painter, const QRectF &rect, const QTransform &transform);
+    /*!
+     * \brief A context would refer to a temporary that is gone by the time it is used, as in
+     * <tt>DrawContext(painter, item.boundingRect(), painter->deviceTransform())</tt>: keep the
+     * rectangle and the transform in variables instead.
+     */
+    DrawContext(QPainter *, const QRectF &&, const QTransform &) = delete;
+    DrawContext(QPainter *, const QRectF &, const QTransform &&) = delete;
+    DrawContext(QPainter *, const QRectF &&, const QTransform &&) = delete;
 
     /*!
      * \brief Returns the logical size of the area: the rectangle's width and height, each
@@ -132,6 +148,10 @@ struct EASEL_EXPORT DrawContextSVG : DrawContext
     /*! \brief Stores the three context arguments and \a userValue. */
     DrawContextSVG(
         QPainter *painter, const QRectF &rect, const QTransform &transform, int userValue);
+    /*! \brief Not from temporaries, which the context would outlive. */
+    DrawContextSVG(QPainter *, const QRectF &&, const QTransform &, int) = delete;
+    DrawContextSVG(QPainter *, const QRectF &, const QTransform &&, int) = delete;
+    DrawContextSVG(QPainter *, const QRectF &&, const QTransform &&, int) = delete;
 
     int userValue;
 };
@@ -147,6 +167,16 @@ struct EASEL_EXPORT DrawContextText : DrawContext
     /*! \brief Stores the three context arguments, \a option and \a widget. */
     DrawContextText(QPainter *painter, const QRectF &rect, const QTransform &transform,
         const QStyleOptionGraphicsItem *option, QWidget *widget);
+    /*! \brief Not from temporaries, which the context would outlive. */
+    DrawContextText(QPainter *, const QRectF &&, const QTransform &,
+        const QStyleOptionGraphicsItem *, QWidget *)
+        = delete;
+    DrawContextText(QPainter *, const QRectF &, const QTransform &&,
+        const QStyleOptionGraphicsItem *, QWidget *)
+        = delete;
+    DrawContextText(QPainter *, const QRectF &&, const QTransform &&,
+        const QStyleOptionGraphicsItem *, QWidget *)
+        = delete;
 
     const QStyleOptionGraphicsItem *option;
     QWidget *widget;
@@ -205,25 +235,46 @@ enum CacheType : int
 /*!
  * \brief Runs a draw function directly or from cached images, by policy.
  *
- * The drawer owns a copy of the draw function and at most two images, both
+ * The drawer owns a copy of the draw function and its images, all
  * QImage::Format_ARGB32_Premultiplied at 96 dots per inch: the cached image, at the area's size
  * in device pixels (DrawContext::cacheSize()), and the bound image, at its logical size
- * (DrawContext::boundSize()). Each costs 4 bytes a pixel; nothing else grows. An image is built
+ * (DrawContext::boundSize()). Each costs 4 bytes a pixel; nothing else grows.
+ *
+ * \section views Several views
+ *
+ * Each paint device that the drawer is painted on (a view's viewport, a widget) counts as a view
+ * and is compared with its own previous paint. A drawer shown in several views at different
+ * zooms keeps one cached image per size in use, for up to four views, so each view copies its
+ * own image instead of rebuilding at every paint; under DeferredCache only a view whose size
+ * changes starts the countdown, so once no view changes the drawer is idle (no timer, no
+ * paintNeeded(), no draw call). Painted on one device, a drawer keeps exactly one cached image
+ * and one bound image, and behaves as described for each policy. A device not seen before
+ * continues from the view painted last, so a host that paints onto a fresh image each time is
+ * still one view. Images are released with the drawer, by releaseImages(), or under a
+ * process-wide budget (setImageBudget()). An image is built
  * transparent, then the draw function draws into it with a painter scaled to the image
  * (antialiasing, text antialiasing and smooth pixmap transforms on). A paint copies the stored
  * image whose size is nearest the current device size, with the scale taken out of the host
  * painter's transform, so an image of the current size lands one pixel on one device pixel; the
- * host painter's transform is restored afterwards, also when something throws.
+ * host painter's transform (and whether its world matrix is on) is restored afterwards, also when
+ * something throws. A host painter whose world matrix is off gets the image in its device
+ * coordinates, as its own drawing would be.
  *
  * An area of zero (or negative) size, or one too large to cache (a side above 32767 pixels, the
  * limit of Qt's raster engine, or an image above 256 MiB), gets an empty image: the draw function
  * is still called, with an active painter that keeps nothing and prints nothing, and nothing is
- * drawn from that image. Nothing is drawn from the cache onto a null or inactive host painter.
+ * drawn from that image. Where the bound image stands in for a cached image that could not be
+ * made, it is rebuilt after invalidate() too, so what is shown always reflects the latest
+ * invalidation (StaticCache excepted, which never redraws). Nothing is drawn from the cache onto a
+ * null or inactive host painter.
  *
- * The drawer has no parent: the host owns it. It lives on the GUI thread. paint() is not
- * re-entrant: a draw function must not call paint() of its own drawer. Exceptions from the draw
- * function pass through paint() unchanged; the context then holds the host's painter again and
- * the next paint works normally.
+ * The drawer has no parent: the host owns it. It lives on the GUI thread. A paint() that the
+ * draw function makes on its own drawer (directly or through anything it calls) returns at once
+ * and draws nothing, records no size and changes no state; the paint in progress draws the area.
+ * Exceptions from the draw
+ * function pass through paint() unchanged; the context then holds the host's painter again, the
+ * image whose rebuild was interrupted counts as missing (its half-drawn pixels are never shown,
+ * under any policy, StaticCache included), and the next paint builds it again.
  */
 class EASEL_EXPORT CachedDrawer : public QObject
 {
@@ -241,11 +292,61 @@ public:
     /*!
      * \brief Draws the area of \a context according to the policy.
      *
-     * \a context must not be null and is used only during the call. The draw function runs at
+     * \a context must not be null and is used only during the call. Called again from the
+     * draw function while this paint runs, it does nothing. The draw function runs at
      * most twice: once onto the host's painter (NoCache, or AdaptiveCache while everything
      * changes), or once for each image that is rebuilt. An unknown policy value draws nothing.
      */
     void paint(DrawContext *context);
+
+    /*!
+     * \brief Paints the drawer as a QGraphicsItem::paint() would, in one call.
+     *
+     * Call it from the item's paint() with its own arguments and the area to draw, usually
+     * boundingRect(). It builds a DrawContextText from copies of the area's size and of the
+     * painter's device transform (so nothing can dangle), with the painter moved to the area's
+     * top-left corner (the draw function draws from (0, 0) to the area's size), and paints it.
+     * When the parts of the style option's state that an item draws (QStyle::State_Selected,
+     * State_MouseOver, State_Sunken and State_Enabled) differ from those of the previous call,
+     * the drawer is invalidated first, so a selection or hover change is redrawn. The painter's
+     * transform is as it was afterwards. A null painter draws nothing; a null option counts as
+     * an empty state.
+     *
+     * \code
+     * void Item::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+     * {
+     *     m_drawer.paintItem(painter, boundingRect(), option, widget);
+     * }
+     * \endcode
+     */
+    void paintItem(QPainter *painter, const QRectF &area, const QStyleOptionGraphicsItem *option,
+        QWidget *widget);
+
+    /*!
+     * \brief Gives every image of the drawer back.
+     *
+     * The next paint under a caching policy rebuilds its images as a new drawer's first paint
+     * would; the policy, the stale mark and the AdaptiveCache record are kept. Call it for
+     * drawers whose content is out of view for a while (items scrolled far away, a closed tab),
+     * or after a zoom that left large images behind. Called while the drawer paints (from its
+     * draw function) it does nothing.
+     */
+    void releaseImages();
+
+    /*!
+     * \brief Sets a budget, in bytes, for the images of all drawers of the process; 0 (the
+     * default) or less sets none.
+     *
+     * With a budget, whenever a paint leaves the drawers' images above it, the images of the
+     * drawers painted least recently are released (as by releaseImages()) until the total is
+     * within it again; a drawer that is painting keeps its images, so a single drawer larger
+     * than the budget still works. Use it in applications with thousands of drawers that a user
+     * pans and zooms over, where each drawer keeping its images for good would add up; without
+     * one, images live as long as their drawer. The drawers share it on the GUI thread.
+     */
+    static void setImageBudget(qint64 bytes);
+    /*! \brief Returns the process-wide image budget in bytes; 0 means none. */
+    static qint64 imageBudget();
 
     /*!
      * \brief Changes the policy to \a type and marks the drawer stale.
@@ -271,7 +372,9 @@ public:
      * Despite its name this is not "the cache is valid"; existing callers rely on this meaning,
      * so it is kept. True after construction, invalidate(), setCacheType() and the expiry of the
      * DeferredCache timer, until a paint rebuilds the cached image or an AdaptiveCache paint
-     * ends; false otherwise.
+     * ends; false otherwise. The mark is cleared before the draw function runs, so one set while
+     * it runs (by the draw function itself, or by the timer expiring in an event loop it spins)
+     * stays set, and the next paint rebuilds.
      */
     bool isValid() const;
 
@@ -283,22 +386,26 @@ Q_SIGNALS:
     void paintNeeded();
 
 private:
-    class ChangeHistory;
-
-    QImage &findAppropriateImage(QSize size);
-    void paintImage();
-    void updateCachedImage();
-    void updateBoundImage();
+    void paintPolicy(DrawContext &context);
+    const QImage *findAppropriateImage(const QSize &size) const;
+    void paintImage(DrawContext &context, const QSizeF &scale, const QSize &size);
+    void updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size);
+    void updateBoundImage(DrawContext &context);
+    void markStale();
 
     DrawFunction m_drawFunction;
     CacheType m_cacheType;
-    bool m_needsUpdate;
-    std::unique_ptr<ChangeHistory> m_history;
-    std::unique_ptr<QImage> m_cachedImage;
-    std::unique_ptr<QImage> m_boundImage;
-    QSize m_lastCacheSize;
+    // The stale mark that isValid() reports: true means the images must be rebuilt.
+    bool m_stale;
+    // Counts the stale marks; each image records the count it was drawn at, so an image drawn
+    // before the latest mark is never shown in place of a rebuilt one.
+    quint64 m_generation;
+    const std::unique_ptr<Easel::ChangeHistory> m_history;
+    const std::unique_ptr<Easel::DrawerImages> m_images;
     QTimer *m_timer;
-    DrawContext *m_context;
+    bool m_painting;
+    // The drawn part of the style state at the last paintItem(), or -1 before the first.
+    int m_itemState;
 
     Q_DISABLE_COPY(CachedDrawer)
 };

@@ -37,7 +37,9 @@ QT_BEGIN_NAMESPACE
 class QPainter;
 QT_END_NAMESPACE
 
+namespace Easel {
 class NoiseGenerator;
+} // namespace Easel
 
 /*!
  * \brief Fills the source's bounding rectangle with one colour, then draws the source on top.
@@ -188,10 +190,16 @@ private:
  * more transparent the painter, the stronger the noise: offsets of up to ±2 at opacity 1, ±15 at
  * 0.5, ±50 at 0.
  *
+ * The image has the device resolution of the painter: at a view zoom or a device pixel ratio
+ * other than 1 the source stays as sharp as without the effect. The noise keeps one value per
+ * logical pixel, the one it has at scale 1, spread over the device pixels whose centres the logical
+ * pixel holds. The source is drawn with the painter's render hints.
+ *
  * The image covers the logical area from (0, 0) to the width and height of the source's bounding
  * rectangle, whatever that rectangle's position: a source that extends to negative coordinates
  * loses that part. A source less than one unit wide or high paints nothing; one too large for an
- * offscreen image (a side above 32767 units, or above 256 MiB of pixels) is painted without noise.
+ * offscreen image (a side above 32767 units, or above 256 MiB of pixels) is painted without noise,
+ * and one that fits only at logical size is drawn from an image of that size.
  *
  * The effect has no settings. Drawing changes its internal noise state, so one effect must not
  * be drawn on two threads at once.
@@ -209,7 +217,8 @@ protected:
 
 private:
     // Allocated once by the constructor and never null; the type is private to the library.
-    const std::unique_ptr<NoiseGenerator> m_noise;
+    // Shared with each draw, which keeps it alive should the source's paint() delete the effect.
+    const std::shared_ptr<Easel::NoiseGenerator> m_noise;
 };
 
 /*!

@@ -4,16 +4,17 @@
 #ifndef EASEL_CACHE_CHANGEHISTORY_P_H
 #define EASEL_CACHE_CHANGEHISTORY_P_H
 
-#include <easel/cacheddrawer.h>
-
 #include <algorithm>
 #include <array>
 
+namespace Easel {
+
 /*
- * Whether each of the last three paints brought a change, oldest first. It starts as if three
- * changes had just happened, so that a fresh AdaptiveCache draws directly until things settle.
+ * Whether each of the last three AdaptiveCache paints brought a change, oldest first. It starts,
+ * and restarts, as if three changes had just happened, so that a fresh AdaptiveCache draws
+ * directly until things settle.
  */
-class CachedDrawer::ChangeHistory
+class ChangeHistory
 {
 public:
     bool newest() const { return m_changed.back(); }
@@ -29,8 +30,12 @@ public:
         return std::find(m_changed.begin(), m_changed.end(), false) != m_changed.end();
     }
 
+    void restart() { m_changed = {{true, true, true}}; }
+
 private:
     std::array<bool, 3> m_changed {{true, true, true}};
 };
+
+} // namespace Easel
 
 #endif // EASEL_CACHE_CHANGEHISTORY_P_H

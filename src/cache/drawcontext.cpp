@@ -5,8 +5,29 @@
 #include <easel/geometry.h>
 
 #include "common/imagelimits_p.h"
+#include "devicescale_p.h"
 
-using Easel::truncateToInt;
+#include <cmath>
+
+namespace Easel {
+
+QSizeF deviceScale(const QTransform &transform)
+{
+    if (transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0
+        && std::isfinite(transform.m11()) && std::isfinite(transform.m22())
+        && std::isfinite(transform.dx()) && std::isfinite(transform.dy()))
+        return QSizeF(transform.m11(), transform.m22());
+    return ExtractScale(transform);
+}
+
+QSize deviceSize(const QRectF &rect, const QSizeF &scale)
+{
+    const int height = truncateToInt(rect.height() * scale.height() + 0.5);
+    const int width = truncateToInt(rect.width() * scale.width() + 0.5);
+    return QSize(width, height);
+}
+
+} // namespace Easel
 
 DrawContext::DrawContext(QPainter *painter, const QRectF &rect, const QTransform &transform)
     : painter(painter), rect(rect), transform(transform)
@@ -14,22 +35,19 @@ DrawContext::DrawContext(QPainter *painter, const QRectF &rect, const QTransform
 
 QSize DrawContext::boundSize()
 {
-    const int height = truncateToInt(rect.height());
-    const int width = truncateToInt(rect.width());
+    const int height = Easel::truncateToInt(rect.height());
+    const int width = Easel::truncateToInt(rect.width());
     return QSize(width, height);
 }
 
 QSize DrawContext::cacheSize()
 {
-    const QSizeF scale = ExtractScale(transform);
-    const int height = truncateToInt(rect.height() * scale.height() + 0.5);
-    const int width = truncateToInt(rect.width() * scale.width() + 0.5);
-    return QSize(width, height);
+    return Easel::deviceSize(rect, Easel::deviceScale(transform));
 }
 
 QTransform DrawContext::painterTransform()
 {
-    const QSizeF scale = ExtractScale(transform);
+    const QSizeF scale = Easel::deviceScale(transform);
     return QTransform::fromScale(scale.width(), scale.height());
 }
 

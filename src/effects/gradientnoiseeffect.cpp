@@ -9,8 +9,51 @@
 
 #include <QImage>
 
+#include <cmath>
+
+using Easel::NoiseGenerator;
+
+namespace {
+
+// Whether the painter puts one logical unit on one device pixel along both axes, turned or not:
+// an offscreen image of logical size then loses nothing of the source.
+bool hasUnitScale(const QTransform &device)
+{
+    return qFuzzyCompare(std::hypot(device.m11(), device.m12()), 1.0)
+        && qFuzzyCompare(std::hypot(device.m21(), device.m22()), 1.0);
+}
+
+// The whole device pixels that cover \a area under \a device, or an empty rectangle where they
+// could not be held in an offscreen image. Coordinates within rounding error of a pixel edge count
+// as on it, so that an area at a whole zoom gains no stray row or column.
+QRect devicePixelsOf(const QRectF &area, const QTransform &device)
+{
+    const QRectF mapped = device.mapRect(area);
+    constexpr double kFar = 1e9;
+    constexpr double kEdge = 1e-6;
+    if (!Easel::fitsImage(mapped.width(), mapped.height()) || !(std::abs(mapped.left()) < kFar)
+        || !(std::abs(mapped.top()) < kFar))
+        return QRect();
+    const int left = int(std::floor(mapped.left() + kEdge));
+    const int top = int(std::floor(mapped.top() + kEdge));
+    const int right = int(std::ceil(mapped.right() - kEdge));
+    const int bottom = int(std::ceil(mapped.bottom() - kEdge));
+    const QRect pixels(QPoint(left, top), QSize(right - left, bottom - top));
+    return Easel::fitsImage(pixels.size()) ? pixels : QRect();
+}
+
+QImage transparentImage(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull())
+        image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
 GraphicsEffectGradientNoise::GraphicsEffectGradientNoise(QObject *parent)
-    : QGraphicsEffect(parent), m_noise(std::make_unique<NoiseGenerator>())
+    : QGraphicsEffect(parent), m_noise(std::make_shared<NoiseGenerator>())
 { }
 
 GraphicsEffectGradientNoise::~GraphicsEffectGradientNoise() = default;
@@ -19,9 +62,13 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
 {
     const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
     const double opacity = painter->opacity();
+    // The source's paint() may delete this effect (an item that drops or replaces its own
+    // effect), so nothing of the effect is read once the source is drawn: the generator is held
+    // here for the rest of the draw.
+    const std::shared_ptr<NoiseGenerator> noise = m_noise;
 
-    // The image's pixel (x, y) holds the source at logical (x, y), whatever the position of the
-    // source's bounding rectangle.
+    // The image's pixels hold the source from logical (0, 0) to its width and height, whatever
+    // the position of the source's bounding rectangle.
     const QSize size(Easel::truncateToInt(source.width()), Easel::truncateToInt(source.height()));
     if (size.width() <= 0 || size.height() <= 0)
         return; // an empty image: nothing to draw
@@ -31,21 +78,48 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QRectF logicalArea(QPointF(0, 0), size);
+
+    // At a zoom or a device pixel ratio the source is rendered at device resolution, one image
+    // pixel on one device pixel; an image of logical size would be scaled up, blurred, when drawn.
+    // (A painter whose world matrix is off could not be put onto device pixels: it keeps the
+    // image of logical size.)
+    const QTransform device = painter->deviceTransform();
+    const QRect pixels
+        = hasUnitScale(device) || !device.isInvertible() || !painter->worldMatrixEnabled()
+        ? QRect()
+        : devicePixelsOf(logicalArea, device);
+    const QTransform imageToDevice = QTransform::fromTranslate(pixels.left(), pixels.top());
+    QImage image = transparentImage(pixels.isEmpty() ? size : pixels.size());
     if (image.isNull())
         return;
-    image.fill(Qt::transparent);
     {
         QPainter imagePainter(&image);
+        // The source looks as it would on the host's painter: antialiased where the view is.
+        imagePainter.setRenderHints(painter->renderHints());
         imagePainter.setOpacity(opacity);
+        if (!pixels.isEmpty()) {
+            imagePainter.setTransform(device * imageToDevice.inverted());
+            // What lies outside the logical area is lost, as at scale 1; a clip that cuts
+            // nothing is left out, since under a turn its antialiased edge would soften the
+            // source's own.
+            if (!logicalArea.contains(source))
+                imagePainter.setClipRect(logicalArea);
+        }
         drawSource(&imagePainter);
     }
 
-    m_noise->setLevel(NoiseGenerator::levelForOpacity(opacity));
-    m_noise->apply(image);
-
+    noise->setLevel(NoiseGenerator::levelForOpacity(opacity));
     const Easel::PainterStateGuard guard(painter);
     // The opacity is in the image already.
     painter->setOpacity(1.0);
+    if (pixels.isEmpty()) {
+        noise->apply(image);
+    } else {
+        const QTransform toLogical = imageToDevice * device.inverted();
+        noise->applyMapped(image, size, toLogical);
+        // Image pixels on device pixels: the world transform that turns into imageToDevice.
+        painter->setWorldTransform(toLogical * painter->worldTransform());
+    }
     painter->drawImage(QPointF(0, 0), image, QRectF(0, 0, -1, -1), Qt::AutoColor);
 }

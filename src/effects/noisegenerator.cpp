@@ -17,6 +17,8 @@
 #define EASEL_NOISE_AVX2_DISPATCH 1
 #endif
 
+namespace Easel {
+
 namespace {
 
 constexpr std::uint32_t kMultiplier = 214013u;
@@ -41,8 +43,7 @@ int clampToByte(int value)
     return std::min(std::max(value, 0), 255);
 }
 
-// The per-pixel arithmetic in double precision. The reference and the lookup tables both use
-// these two functions, so the fast path yields the same bytes by construction.
+// The per-pixel arithmetic in double precision, from which the lookup tables are built.
 int unpremultiplied(int colour, int alpha)
 {
     const double f = alpha / 255.0;
@@ -113,6 +114,93 @@ __attribute__((target("avx2"))) int applyOpaqueBlocksAvx2(
 }
 #endif
 
+// Adds one triple of offsets to a pixel that is not fully transparent, with the arithmetic of
+// apply().
+std::uint32_t noisyPixel(
+    std::uint32_t pixel, const std::int32_t *offsets, const PremultiplyTables &tables)
+{
+    const std::uint32_t alpha = pixel >> 24;
+    if (alpha == 255) {
+        const std::uint32_t r = clampToByte(int((pixel >> 16) & 0xff) + offsets[0]);
+        const std::uint32_t g = clampToByte(int((pixel >> 8) & 0xff) + offsets[1]);
+        const std::uint32_t b = clampToByte(int(pixel & 0xff) + offsets[2]);
+        return 0xff000000u | (r << 16) | (g << 8) | b;
+    }
+    const std::int32_t *toStraight = tables.unpremultiply[alpha];
+    const std::uint8_t *toPremultiplied = tables.premultiply[alpha];
+    const int r = clampToByte(toStraight[(pixel >> 16) & 0xff] + offsets[0]);
+    const int g = clampToByte(toStraight[(pixel >> 8) & 0xff] + offsets[1]);
+    const int b = clampToByte(toStraight[pixel & 0xff] + offsets[2]);
+    return (alpha << 24) | (std::uint32_t(toPremultiplied[r]) << 16)
+        | (std::uint32_t(toPremultiplied[g]) << 8) | toPremultiplied[b];
+}
+
+// The logical column or row that holds the centre of an image column or row, the nearest one for
+// a centre outside; defined for every double.
+int logicalCell(double coordinate, int count)
+{
+    if (!(coordinate >= 0))
+        return 0; // below the area, or NaN
+    if (coordinate >= count)
+        return count - 1;
+    return static_cast<int>(coordinate);
+}
+
+// The offsets of one triple as what each colour byte of an opaque pixel gains (sign 1) or loses
+// (sign -1), laid out like the pixel: clamp(c + offset, 0, 255) is a saturating add of the
+// positive part followed by a saturating subtract of the negative part. Parts beyond 255 saturate
+// alike, so capping them there keeps the result exact.
+std::uint32_t packedOffsets(const std::int32_t *triple, int sign)
+{
+    std::uint32_t word = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        const std::int64_t part = std::max<std::int64_t>(0, sign * std::int64_t(triple[channel]));
+        word |= std::uint32_t(std::min<std::int64_t>(part, 255)) << (16 - 8 * channel);
+    }
+    return word;
+}
+
+// Adds gain[i] and takes loss[i] from each of the leading opaque pixels of pixels[0, limit), in
+// saturating byte arithmetic; returns how many it did (0 where none, or without SSE2).
+int addToOpaquePixels(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+#if defined(__SSE2__)
+    int done = 0;
+#if defined(EASEL_NOISE_AVX2_DISPATCH)
+    if (cpuHasAvx2())
+        done = applyOpaqueBlocksAvx2(pixels, gain, loss, limit);
+#endif
+    const __m128i alphaOnly = _mm_set1_epi32(0x00ffffff);
+    const __m128i allSet = _mm_set1_epi32(-1);
+    while (done + 4 <= limit) {
+        auto *block = reinterpret_cast<__m128i *>(pixels + done);
+        const __m128i colours = _mm_loadu_si128(block);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(colours, alphaOnly), allSet)) != 0xffff)
+            break;
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gain + done));
+        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i *>(loss + done));
+        _mm_storeu_si128(block, _mm_subs_epu8(_mm_adds_epu8(colours, up), down));
+        done += 4;
+    }
+    while (done < limit && pixels[done] >= 0xff000000u) {
+        const __m128i colour = _mm_cvtsi32_si128(int(pixels[done]));
+        const __m128i up = _mm_cvtsi32_si128(int(gain[done]));
+        const __m128i down = _mm_cvtsi32_si128(int(loss[done]));
+        pixels[done]
+            = std::uint32_t(_mm_cvtsi128_si32(_mm_subs_epu8(_mm_adds_epu8(colour, up), down)));
+        ++done;
+    }
+    return done;
+#else
+    Q_UNUSED(pixels)
+    Q_UNUSED(gain)
+    Q_UNUSED(loss)
+    Q_UNUSED(limit)
+    return 0;
+#endif
+}
+
 bool canApply(const QImage &image)
 {
     return image.format() == QImage::Format_ARGB32_Premultiplied && !image.isNull();
@@ -168,18 +256,8 @@ void NoiseGenerator::setLevel(std::int32_t level)
 
 void NoiseGenerator::buildOpaqueStreams()
 {
-    // An opaque pixel only gains and loses whole colour values: clamp(c + offset, 0, 255) is a
-    // saturating add of the positive part followed by a saturating subtract of the negative part.
-    // Parts beyond 255 saturate alike, so capping them there keeps the result exact.
-    auto packed = [this](int start, int sign) {
-        std::uint32_t word = 0;
-        for (int channel = 0; channel < 3; ++channel) {
-            const std::int64_t part = std::max<std::int64_t>(
-                0, sign * std::int64_t(m_table[std::size_t(start + channel)]));
-            word |= std::uint32_t(std::min<std::int64_t>(part, 255)) << (16 - 8 * channel);
-        }
-        return word;
-    };
+    auto packed
+        = [this](int start, int sign) { return packedOffsets(m_table.data() + start, sign); };
     // Consecutive visible pixels read the triples at p, p + 3, p + 6 ...: one stream for each
     // residue of p modulo 3 holds them side by side, ready to be added to a row of pixels.
     for (int residue = 0; residue < 3; ++residue) {
@@ -200,47 +278,14 @@ int NoiseGenerator::startPosition()
 
 int NoiseGenerator::applyOpaqueRun(std::uint32_t *pixels, int count, int &p) const
 {
-#if defined(__SSE2__)
     const std::size_t residue = std::size_t(p % 3);
     const int first = p / 3;
-    const std::uint32_t *gain = m_gain[residue].data() + first;
-    const std::uint32_t *loss = m_loss[residue].data() + first;
     // The pixels up to the end of the row or up to the last triple before a new start.
     const int limit = std::min(count, int(m_gain[residue].size()) - first);
-
-    int done = 0;
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
-    if (cpuHasAvx2())
-        done = applyOpaqueBlocksAvx2(pixels, gain, loss, limit);
-#endif
-    const __m128i alphaOnly = _mm_set1_epi32(0x00ffffff);
-    const __m128i allSet = _mm_set1_epi32(-1);
-    while (done + 4 <= limit) {
-        auto *block = reinterpret_cast<__m128i *>(pixels + done);
-        const __m128i colours = _mm_loadu_si128(block);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(colours, alphaOnly), allSet)) != 0xffff)
-            break;
-        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gain + done));
-        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i *>(loss + done));
-        _mm_storeu_si128(block, _mm_subs_epu8(_mm_adds_epu8(colours, up), down));
-        done += 4;
-    }
-    while (done < limit && pixels[done] >= 0xff000000u) {
-        const __m128i colour = _mm_cvtsi32_si128(int(pixels[done]));
-        const __m128i up = _mm_cvtsi32_si128(int(gain[done]));
-        const __m128i down = _mm_cvtsi32_si128(int(loss[done]));
-        pixels[done]
-            = std::uint32_t(_mm_cvtsi128_si32(_mm_subs_epu8(_mm_adds_epu8(colour, up), down)));
-        ++done;
-    }
+    const int done = addToOpaquePixels(
+        pixels, m_gain[residue].data() + first, m_loss[residue].data() + first, limit);
     p += 3 * done;
     return done;
-#else
-    Q_UNUSED(pixels)
-    Q_UNUSED(count)
-    Q_UNUSED(p)
-    return 0;
-#endif
 }
 
 void NoiseGenerator::apply(QImage &image)
@@ -295,27 +340,138 @@ void NoiseGenerator::apply(QImage &image)
     }
 }
 
-void NoiseGenerator::applyReference(QImage &image)
+void NoiseGenerator::applyMapped(
+    QImage &image, const QSize &logicalSize, const QTransform &toLogical)
 {
-    if (!canApply(image))
+    if (!canApply(image) || logicalSize.isEmpty())
         return;
+    if (toLogical.type() <= QTransform::TxScale)
+        applyScaled(image, logicalSize, toLogical);
+    else
+        applyTransformed(image, logicalSize, toLogical);
+}
+
+int NoiseGenerator::assignStarts(std::uint16_t *starts, std::size_t count, int p)
+{
+    for (std::uint16_t *position = starts; position != starts + count; ++position) {
+        if (*position == kNoStart)
+            continue;
+        *position = std::uint16_t(p);
+        p += 3;
+        if (p > kLastStart)
+            p = startPosition();
+    }
+    return p;
+}
+
+void NoiseGenerator::applyScaled(
+    QImage &image, const QSize &logicalSize, const QTransform &toLogical)
+{
+    const int logicalWidth = logicalSize.width();
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<int> columnOf(static_cast<std::size_t>(width));
+    std::vector<int> rowOf(static_cast<std::size_t>(height));
+    for (int x = 0; x < width; ++x)
+        columnOf[std::size_t(x)]
+            = logicalCell(toLogical.map(QPointF(x + 0.5, 0)).x(), logicalWidth);
+    for (int y = 0; y < height; ++y)
+        rowOf[std::size_t(y)]
+            = logicalCell(toLogical.map(QPointF(0, y + 0.5)).y(), logicalSize.height());
+    // Logical rows come in order from image rows taken downwards, or upwards in a mirrored view;
+    // the image rows of one logical row follow one another.
+    const bool downwards = toLogical.m22() >= 0;
+    const auto imageRow = [&](int i) { return downwards ? i : height - 1 - i; };
+
+    // Opaque runs take their offsets packed as for apply(), through the same saturating byte
+    // arithmetic; the image rows of one logical row share them.
+    std::vector<std::uint32_t> gainAt(std::size_t(kNoStart) + 1, 0);
+    std::vector<std::uint32_t> lossAt(gainAt.size(), 0);
+    for (int position = 0; position <= kLastStart; ++position) {
+        gainAt[std::size_t(position)] = m_gain[position % 3][std::size_t(position / 3)];
+        lossAt[std::size_t(position)] = m_loss[position % 3][std::size_t(position / 3)];
+    }
+    const PremultiplyTables &tables = premultiplyTables();
+    const std::int32_t *const offsets = m_table.data();
+    std::vector<std::uint16_t> starts(static_cast<std::size_t>(logicalWidth));
+    std::vector<std::uint32_t> gain(static_cast<std::size_t>(width));
+    std::vector<std::uint32_t> loss(static_cast<std::size_t>(width));
+
     reseed();
     int p = startPosition();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = line[x];
-            const int alpha = qAlpha(pixel);
-            if (alpha == 0)
-                continue;
-            const int r = clampToByte(unpremultiplied(qRed(pixel), alpha) + m_table[p]);
-            const int g = clampToByte(unpremultiplied(qGreen(pixel), alpha) + m_table[p + 1]);
-            const int b = clampToByte(unpremultiplied(qBlue(pixel), alpha) + m_table[p + 2]);
-            line[x] = qRgba(
-                premultiplied(r, alpha), premultiplied(g, alpha), premultiplied(b, alpha), alpha);
-            p += 3;
-            if (p > kLastStart)
-                p = startPosition();
+    for (int first = 0; first < height;) {
+        const int logicalRow = rowOf[std::size_t(imageRow(first))];
+        int end = first;
+        while (end < height && rowOf[std::size_t(imageRow(end))] == logicalRow)
+            ++end;
+
+        // Which logical pixels of the row are visible, then their read positions in row order.
+        std::fill(starts.begin(), starts.end(), kNoStart);
+        for (int i = first; i < end; ++i) {
+            const auto *line
+                = reinterpret_cast<const std::uint32_t *>(image.constScanLine(imageRow(i)));
+            for (int x = 0; x < width; ++x) {
+                if (line[x] >> 24)
+                    starts[std::size_t(columnOf[std::size_t(x)])] = 0;
+            }
+        }
+        p = assignStarts(starts.data(), starts.size(), p);
+
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t position = starts[std::size_t(columnOf[std::size_t(x)])];
+            gain[std::size_t(x)] = gainAt[position];
+            loss[std::size_t(x)] = lossAt[position];
+        }
+        for (int i = first; i < end; ++i) {
+            auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(imageRow(i)));
+            int x = 0;
+            while (x < width) {
+                x += addToOpaquePixels(line + x, gain.data() + x, loss.data() + x, width - x);
+                if (x == width)
+                    break;
+                if (line[x] >> 24) {
+                    const std::uint16_t position = starts[std::size_t(columnOf[std::size_t(x)])];
+                    line[x] = noisyPixel(line[x], offsets + position, tables);
+                }
+                ++x;
+            }
+        }
+        first = end;
+    }
+}
+
+void NoiseGenerator::applyTransformed(
+    QImage &image, const QSize &logicalSize, const QTransform &toLogical)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const auto logicalIndex = [&](int x, int y) {
+        const QPointF centre = toLogical.map(QPointF(x + 0.5, y + 0.5));
+        return std::size_t(logicalCell(centre.y(), logicalSize.height()))
+            * std::size_t(logicalSize.width())
+            + std::size_t(logicalCell(centre.x(), logicalSize.width()));
+    };
+    // The read position of every logical pixel: under a turn its image pixels lie on many rows.
+    std::vector<std::uint16_t> starts(
+        std::size_t(logicalSize.width()) * std::size_t(logicalSize.height()), kNoStart);
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (line[x] >> 24)
+                starts[logicalIndex(x, y)] = 0;
+        }
+    }
+    reseed();
+    assignStarts(starts.data(), starts.size(), startPosition());
+
+    const PremultiplyTables &tables = premultiplyTables();
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (line[x] >> 24)
+                line[x] = noisyPixel(line[x], m_table.data() + starts[logicalIndex(x, y)], tables);
         }
     }
 }
+
+} // namespace Easel

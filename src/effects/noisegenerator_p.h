@@ -5,9 +5,12 @@
 #define EASEL_NOISEGENERATOR_P_H
 
 #include <QImage>
+#include <QTransform>
 
 #include <cstdint>
 #include <vector>
+
+namespace Easel {
 
 // The pixel work of GraphicsEffectGradientNoise, kept apart from the QObject glue: a small
 // pseudo-random generator, a table of colour offsets built for one noise level, and the addition
@@ -42,12 +45,17 @@ public:
     // Adds the table's offsets to the red, green and blue of every pixel of \a image that is not
     // fully transparent, in row order. Only Format_ARGB32_Premultiplied images are changed.
     // Translucent pixels go through lookup tables of the double-precision conversions, runs of
-    // opaque pixels through saturating byte arithmetic; both give applyReference()'s bytes.
+    // opaque pixels through saturating byte arithmetic; both give the bytes of the plain
+    // per-pixel formula, which the tests hold them against.
     void apply(QImage &image);
 
-    // The same result as apply(), computed pixel by pixel in double precision; the definition
-    // that apply() is checked and measured against.
-    void applyReference(QImage &image);
+    // Adds the noise to an image that holds a source of \a logicalSize logical pixels at another
+    // resolution, \a toLogical mapping the image's coordinates to logical ones. Each logical pixel
+    // takes the offsets that apply() gives the pixel of an image of logicalSize, and those offsets
+    // go to every image pixel whose centre lies in it (the nearest logical pixel for a centre
+    // outside). A logical pixel counts as transparent when all of its image pixels are, so an
+    // image one pixel per logical pixel gets apply()'s bytes.
+    void applyMapped(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
 
     std::int32_t state() const;
     std::int32_t level() const { return m_level; }
@@ -60,6 +68,16 @@ private:
     // Applies the noise to the leading opaque pixels of pixels[0, count), up to the last triple
     // before a new start, advancing the read position p; returns how many it did (0 where none).
     int applyOpaqueRun(std::uint32_t *pixels, int count, int &p) const;
+    // applyMapped() for a mapping that only scales and moves, one logical row at a time, and for
+    // any other mapping.
+    void applyScaled(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
+    void applyTransformed(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
+    // Gives each visible entry of starts[0, count) (those not kNoStart) its read position, going on
+    // from \a p as apply() goes on from pixel to pixel; returns the position after them.
+    int assignStarts(std::uint16_t *starts, std::size_t count, int p);
+
+    // The mark of a transparent logical pixel, past every read position.
+    static constexpr std::uint16_t kNoStart = kTableSize;
 
     // Kept unsigned so that the generator's wrap-around is defined arithmetic.
     std::uint32_t m_state = static_cast<std::uint32_t>(kSeed);
@@ -70,5 +88,7 @@ private:
     std::vector<std::uint32_t> m_gain[3];
     std::vector<std::uint32_t> m_loss[3];
 };
+
+} // namespace Easel
 
 #endif // EASEL_NOISEGENERATOR_P_H

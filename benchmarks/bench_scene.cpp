@@ -1,0 +1,325 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
+// A scene as real applications have them: 1,000 small items of 110 x 70 in view, painted through
+// drawers under ImmediateCache and, side by side in the same run, through Qt's
+// DeviceCoordinateCache, once with a QPixmapCache large enough never to evict and once with Qt's
+// default limit. Each frame is unchanged, panned by 10 px, or has a few items change their
+// selection, at device pixel ratio 1 and 2. The summary at the end gives the ratios of this run,
+// the draw calls of two views of one scene once settled and while idle, and the peak memory.
+#include <easel/cacheddrawer.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStyleOptionGraphicsItem>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 40;
+constexpr int kRows = 25; // 1,000 items
+constexpr qreal kItemWidth = 110;
+constexpr qreal kItemHeight = 70;
+constexpr qreal kSpacingX = 120;
+constexpr qreal kSpacingY = 80;
+constexpr int kChangedPerFrame = 5;
+
+int g_drawCalls = 0;
+
+// What each item draws: a framed card with some detail and its number, in the selection's
+// colours when selected. Cheap enough that the cost around each copy counts.
+void drawCard(QPainter *painter, const QSizeF &size, bool selected, int number)
+{
+    ++g_drawCalls;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(selected ? QColor(20, 60, 160) : QColor(60, 60, 60), 1));
+    painter->setBrush(
+        selected ? QColor(150, 180, 240) : QColor::fromHsv((number * 37) % 360, 90, 235));
+    painter->drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 6, 6);
+    painter->setPen(QPen(QColor(80, 80, 80), 0.8));
+    for (int i = 0; i < 8; ++i)
+        painter->drawLine(QLineF(10 + i * 11, 30, 14 + i * 11, size.height() - 10));
+    QFont font = painter->font();
+    font.setPixelSize(12);
+    painter->setFont(font);
+    painter->setPen(Qt::black);
+    painter->drawText(QRectF(8, 6, size.width() - 16, 18), Qt::AlignLeft, QString::number(number));
+    painter->restore();
+}
+
+// Drawn by Qt's device-coordinate cache.
+class QtCachedCard : public QGraphicsItem
+{
+public:
+    explicit QtCachedCard(int number) : m_number(number)
+    {
+        setCacheMode(DeviceCoordinateCache);
+        setFlag(ItemIsSelectable);
+    }
+    QRectF boundingRect() const override { return QRectF(0, 0, kItemWidth, kItemHeight); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
+    {
+        drawCard(painter, boundingRect().size(), option->state & QStyle::State_Selected, m_number);
+    }
+
+private:
+    int m_number;
+};
+
+// The same item ported to a drawer: one member and one line in paint().
+class DrawerCard : public QGraphicsItem
+{
+public:
+    explicit DrawerCard(int number, CacheType type = ImmediateCache)
+        : m_drawer([this](DrawContext *context) {
+            const auto *option = static_cast<DrawContextText *>(context)->option;
+            drawCard(context->painter, context->rect.size(),
+                option && (option->state & QStyle::State_Selected), m_number);
+        })
+        , m_number(number)
+    {
+        m_drawer.setCacheType(type);
+        setFlag(ItemIsSelectable);
+        QObject::connect(&m_drawer, &CachedDrawer::paintNeeded, &m_drawer, [this] {
+            ++paintRequests;
+            update();
+        });
+    }
+    QRectF boundingRect() const override { return QRectF(0, 0, kItemWidth, kItemHeight); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        m_drawer.paintItem(painter, boundingRect(), option, widget);
+    }
+
+    static int paintRequests;
+
+private:
+    CachedDrawer m_drawer;
+    int m_number;
+};
+int DrawerCard::paintRequests = 0;
+
+enum class Variant
+{
+    Drawer,
+    QtUnbounded, // DeviceCoordinateCache, QPixmapCache large enough never to evict
+    QtDefault, // DeviceCoordinateCache at Qt's default QPixmapCache limit
+};
+
+enum class Change
+{
+    None,
+    Pan,
+    Selection,
+};
+
+void fillScene(QGraphicsScene &scene, Variant variant, std::vector<QGraphicsItem *> &items,
+    CacheType type = ImmediateCache)
+{
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            const int number = row * kColumns + column;
+            QGraphicsItem *item = variant == Variant::Drawer
+                ? static_cast<QGraphicsItem *>(new DrawerCard(number, type))
+                : new QtCachedCard(number);
+            item->setPos(column * kSpacingX, row * kSpacingY);
+            scene.addItem(item);
+            items.push_back(item);
+        }
+    }
+}
+
+QRectF sceneArea()
+{
+    return QRectF(0, 0, kColumns * kSpacingX, kRows * kSpacingY);
+}
+
+void render(QGraphicsScene &scene, QImage &target, const QPointF &pan)
+{
+    QPainter painter(&target);
+    const QRectF logical(QPointF(0, 0), QSizeF(target.size()) / target.devicePixelRatio());
+    scene.render(&painter, logical, logical.translated(pan), Qt::IgnoreAspectRatio);
+}
+
+void BM_Scene(benchmark::State &state, Variant variant, Change change)
+{
+    const qreal ratio = qreal(state.range(0));
+    QPixmapCache::clear();
+    const int defaultLimit = QPixmapCache::cacheLimit();
+    if (variant == Variant::QtUnbounded)
+        QPixmapCache::setCacheLimit(2 * 1024 * 1024); // 2 GB, in kilobytes
+    {
+        QGraphicsScene scene(sceneArea().adjusted(-20, -20, 20, 20));
+        scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+        std::vector<QGraphicsItem *> items;
+        fillScene(scene, variant, items);
+        QImage target((sceneArea().size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(ratio);
+        target.fill(Qt::white);
+        render(scene, target, QPointF()); // fills every cache
+        render(scene, target, QPointF());
+        g_drawCalls = 0;
+        int frame = 0;
+        for (auto _ : state) {
+            QPointF pan;
+            if (change == Change::Pan)
+                pan = QPointF(frame % 2 ? 10 : 0, 0);
+            if (change == Change::Selection) {
+                for (int i = 0; i < kChangedPerFrame; ++i) {
+                    QGraphicsItem *item = items[(frame * kChangedPerFrame + i * 97) % items.size()];
+                    item->setSelected(!item->isSelected());
+                }
+            }
+            render(scene, target, pan);
+            ++frame;
+        }
+        state.counters["draws_per_frame"] = double(g_drawCalls) / double(state.iterations());
+    }
+    QPixmapCache::clear();
+    QPixmapCache::setCacheLimit(defaultLimit);
+}
+
+#define EASEL_SCENE_BENCHMARK(name, variant, change)                                               \
+    BENCHMARK_CAPTURE(BM_Scene, name, variant, change)                                             \
+        ->Arg(1)                                                                                   \
+        ->Arg(2)                                                                                   \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->MinTime(0.5)
+
+EASEL_SCENE_BENCHMARK(Drawer_Unchanged, Variant::Drawer, Change::None);
+EASEL_SCENE_BENCHMARK(QtUnbounded_Unchanged, Variant::QtUnbounded, Change::None);
+EASEL_SCENE_BENCHMARK(QtDefault_Unchanged, Variant::QtDefault, Change::None);
+EASEL_SCENE_BENCHMARK(Drawer_Pan, Variant::Drawer, Change::Pan);
+EASEL_SCENE_BENCHMARK(QtUnbounded_Pan, Variant::QtUnbounded, Change::Pan);
+EASEL_SCENE_BENCHMARK(QtDefault_Pan, Variant::QtDefault, Change::Pan);
+EASEL_SCENE_BENCHMARK(Drawer_Selection, Variant::Drawer, Change::Selection);
+EASEL_SCENE_BENCHMARK(QtUnbounded_Selection, Variant::QtUnbounded, Change::Selection);
+EASEL_SCENE_BENCHMARK(QtDefault_Selection, Variant::QtDefault, Change::Selection);
+
+// Keeps each benchmark's time per iteration (the median under --benchmark_repetitions).
+class CollectingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            // Without the min_time and repetition parts, which --benchmark_ options vary.
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && !m_medians.count(name);
+            if (!median && !single)
+                continue;
+            if (median)
+                m_medians[name] = true;
+            seconds[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> seconds;
+
+private:
+    std::map<std::string, bool> m_medians;
+};
+
+void printRatio(const CollectingReporter &reporter, const std::string &row)
+{
+    const auto at = [&reporter](const std::string &name) {
+        const auto found = reporter.seconds.find(name);
+        return found == reporter.seconds.end() ? -1.0 : found->second;
+    };
+    for (int ratio : {1, 2}) {
+        const std::string suffix = "/" + std::to_string(ratio);
+        const double drawer = at("BM_Scene/Drawer_" + row + suffix);
+        const double unbounded = at("BM_Scene/QtUnbounded_" + row + suffix);
+        const double bounded = at("BM_Scene/QtDefault_" + row + suffix);
+        if (drawer <= 0 || unbounded <= 0 || bounded <= 0)
+            continue;
+        std::printf("%-10s DPR %d   drawer %8.2f ms   drawer / Qt unbounded %5.2fx   "
+                    "drawer / Qt default %5.2fx   (goal: first <= 1.00)\n",
+            row.c_str(), ratio, drawer, drawer / unbounded, drawer / bounded);
+    }
+}
+
+// Two views of one scene, a main view at zoom 1 and an overview at zoom 0.25: once settled,
+// repainting both must call no draw function, and an idle application must draw nothing and
+// request nothing.
+void reportTwoViews(CacheType type, const char *name)
+{
+    QGraphicsScene scene(sceneArea());
+    std::vector<QGraphicsItem *> items;
+    fillScene(scene, Variant::Drawer, items, type);
+    QImage main(sceneArea().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage overview((sceneArea().size() / 4).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const auto paintBoth = [&] {
+        g_drawCalls = 0;
+        render(scene, main, QPointF());
+        // The overview draws the whole scene into a quarter of the size.
+        QPainter painter(&overview);
+        scene.render(&painter, QRectF(QPointF(0, 0), overview.size()), sceneArea());
+        painter.end();
+        return g_drawCalls;
+    };
+    const auto idle = [](int milliseconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    const int first = paintBoth();
+    paintBoth();
+    idle(300); // lets a deferred drawer's countdown run out and request its one repaint
+    const int afterCountdown = paintBoth();
+    const int settled = paintBoth();
+    DrawerCard::paintRequests = 0;
+    g_drawCalls = 0;
+    idle(600);
+    std::printf("Two views, %-14s first paint %d draw calls, after the countdown %d, once "
+                "settled %d (goal 0), idle for 600 ms: %d draw calls, %d repaint requests "
+                "(goal 0)\n",
+        name, first, afterCountdown, settled, g_drawCalls, DrawerCard::paintRequests);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nScene of %d items of %g x %g, ratios of this run:\n", kColumns * kRows,
+        kItemWidth, kItemHeight);
+    for (const char *row : {"Unchanged", "Pan", "Selection"})
+        printRatio(reporter, row);
+    // Before the two views add a scene of their own. Run one variant at a time
+    // (--benchmark_filter=Drawer_ and so on) to see the peak of each.
+    struct rusage usage
+    {
+    };
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("Peak resident memory of the benchmarks run: %.0f MB\n", usage.ru_maxrss / 1024.0);
+    reportTwoViews(ImmediateCache, "ImmediateCache");
+    reportTwoViews(DeferredCache, "DeferredCache");
+    return 0;
+}

@@ -1,0 +1,208 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
+#include <easel/cacheddrawer.h>
+
+#include "devicescale_p.h"
+#include "discardingpaintdevice_p.h"
+#include "drawerimages_p.h"
+#include "stalemark_p.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace Easel {
+
+namespace {
+
+// Antialiasing, TextAntialiasing and SmoothPixmapTransform. On Qt 5 also the flag 0x08 that
+// Qt 5.15 deprecates as HighQualityAntialiasing (naming it would not compile warning-free), so a
+// draw function that reads the hints back sees all four, as it always has. Qt 6 reuses 0x08 for
+// VerticalSubpixelPositioning, which would change how text is laid out, so it stays off there.
+#if QT_VERSION_MAJOR >= 6
+constexpr QPainter::RenderHints cacheRenderHints(0x7);
+#else
+constexpr QPainter::RenderHints cacheRenderHints(0xf);
+#endif
+
+/*
+ * The painter that the draw function gets while an image is rebuilt. On a null image it paints
+ * into a sink instead: Qt cannot open a painter on a null image and would warn, and so would
+ * every call of the draw function on an inactive painter. Destroying it ends the painter, also
+ * when the draw function throws.
+ */
+class ImagePainter
+{
+public:
+    explicit ImagePainter(QImage &image)
+    {
+        if (image.isNull())
+            m_painter.begin(&m_sink);
+        else
+            m_painter.begin(&image);
+    }
+
+    QPainter &painter() { return m_painter; }
+    void end() { m_painter.end(); }
+
+private:
+    DiscardingPaintDevice m_sink;
+    QPainter m_painter;
+
+    Q_DISABLE_COPY(ImagePainter)
+};
+
+// Points the context at another painter and puts the host's back however the scope is left.
+class PainterSwap
+{
+public:
+    PainterSwap(DrawContext &context, QPainter *painter)
+        : m_context(context), m_saved(context.painter)
+    {
+        m_context.painter = painter;
+    }
+    ~PainterSwap() { m_context.painter = m_saved; }
+
+private:
+    DrawContext &m_context;
+    QPainter *const m_saved;
+
+    Q_DISABLE_COPY(PainterSwap)
+};
+
+/*
+ * Restores a painter's transform, and whether its world matrix is on, however the scope is left.
+ * QPainter::setTransform() switches the world matrix on, so a host that had it off would
+ * otherwise get it back on.
+ */
+class TransformRestorer
+{
+public:
+    explicit TransformRestorer(QPainter &painter)
+        : m_painter(painter)
+        , m_saved(painter.transform())
+        , m_worldMatrixEnabled(painter.worldMatrixEnabled())
+    { }
+    ~TransformRestorer()
+    {
+        m_painter.setTransform(m_saved, false);
+        if (!m_worldMatrixEnabled)
+            m_painter.setWorldMatrixEnabled(false);
+    }
+
+    // The world transform in effect: none while the world matrix is off.
+    QTransform effective() const { return m_worldMatrixEnabled ? m_saved : QTransform(); }
+
+private:
+    QPainter &m_painter;
+    const QTransform m_saved;
+    const bool m_worldMatrixEnabled;
+
+    Q_DISABLE_COPY(TransformRestorer)
+};
+
+} // namespace
+
+} // namespace Easel
+
+using namespace Easel;
+
+void applyCommonDPI(QImage &image)
+{
+    // 96 dots per inch, to the nearest dot per metre.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+}
+
+void CachedDrawer::updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size)
+{
+    // Taken before the draw function runs: a mark set while it runs makes this image outdated.
+    const quint64 generation = m_generation;
+    const StaleMarkClearing clearing(m_stale);
+    ImageSlot &slot = m_images->cachedSlotFor(size);
+    QImage &image = slot.prepare(size);
+
+    ImagePainter imagePainter(image);
+    QPainter &painter = imagePainter.painter();
+    painter.setTransform(QTransform::fromScale(scale.width(), scale.height()), false);
+    painter.setRenderHints(cacheRenderHints, true);
+    {
+        const PainterSwap swap(context, &painter);
+        m_drawFunction(&context);
+    }
+    imagePainter.end();
+    slot.finish(generation);
+}
+
+void CachedDrawer::updateBoundImage(DrawContext &context)
+{
+    const quint64 generation = m_generation;
+    ImageSlot &slot = m_images->bound();
+    QImage &image = slot.prepare(context.boundSize());
+
+    ImagePainter imagePainter(image);
+    QPainter &painter = imagePainter.painter();
+    painter.setRenderHints(cacheRenderHints, true);
+    {
+        const PainterSwap swap(context, &painter);
+        m_drawFunction(&context);
+    }
+    imagePainter.end();
+    slot.finish(generation);
+}
+
+void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const QSize &size)
+{
+    // A slot that was never built, or whose rebuild was left by an exception, is missing.
+    if (!m_images->anyCachedBuilt())
+        updateCachedImage(context, scale, size);
+    if (!m_images->bound().isBuilt())
+        updateBoundImage(context);
+
+    QPainter *host = context.painter;
+    // Qt warns at every call on a painter that is not active; there is nothing to draw on.
+    if (!host || !host->isActive())
+        return;
+    if (size.width() <= 0 || size.height() <= 0)
+        return; // nothing would be visible
+
+    const ImageSlot *chosen = m_images->nearest(size, m_generation, m_cacheType == StaticCache);
+    // The bound image stands in where the cached one could not be made (an extreme zoom), and
+    // only ImmediateCache and AdaptiveCache keep it across an invalidation: what is shown must
+    // show the content as it is now. A static cache keeps its first drawing by design.
+    if (chosen == &m_images->bound() && m_cacheType != StaticCache
+        && chosen->generation() != m_generation) {
+        updateBoundImage(context);
+        chosen = m_images->nearest(size, m_generation, false);
+    }
+    if (!chosen || chosen->image().isNull())
+        return;
+    const QImage &image = chosen->image();
+    const bool exact = image.size() == size;
+
+    // At one device pixel per unit the host's own transform already lands the image pixel for
+    // pixel: changing it would change nothing, so a hit at that scale is the copy alone.
+    if (scale.width() == 1 && scale.height() == 1 && host->worldMatrixEnabled()) {
+        if (exact)
+            host->drawImage(QPointF(0, 0), image);
+        else
+            host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+        return;
+    }
+
+    const TransformRestorer restorer(*host);
+    // Take the device scale out first, so that one unit is one cache pixel from here on.
+    host->setTransform(
+        QTransform::fromScale(scale.width(), scale.height()).inverted() * restorer.effective(),
+        false);
+    if (exact)
+        host->drawImage(QPointF(0, 0), image);
+    else
+        host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+}
+
+const QImage *CachedDrawer::findAppropriateImage(const QSize &size) const
+{
+    const ImageSlot *slot = m_images->nearest(size, m_generation, m_cacheType == StaticCache);
+    return slot ? &slot->image() : nullptr;
+}

@@ -1,0 +1,54 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
+#ifndef EASEL_CACHE_IMAGESLOT_P_H
+#define EASEL_CACHE_IMAGESLOT_P_H
+
+#include <QImage>
+#include <QSize>
+#include <QtGlobal>
+
+namespace Easel {
+
+/*
+ * One image of a drawer, and whether it holds a finished drawing. A slot that was never built,
+ * or whose last rebuild did not finish (the draw function threw), counts as missing, so that a
+ * half-drawn image is never shown. The image object itself stays in place for the slot's life;
+ * a rebuild at an unchanged size clears and reuses its pixels.
+ */
+class ImageSlot
+{
+public:
+    // Whether the slot holds the result of a completed rebuild (possibly a null image, for an
+    // area without pixels or too large to cache).
+    bool isBuilt() const { return m_built; }
+    const QImage &image() const { return m_image; }
+    QSize size() const { return m_image.size(); }
+    // The size the slot was last prepared for; a null image stands for an area without pixels
+    // or beyond the image limit.
+    QSize requestedSize() const { return m_requestedSize; }
+    // The drawer's content generation when the built image was drawn.
+    quint64 generation() const { return m_generation; }
+
+    // Makes the slot hold a transparent image of \a size, reusing the pixels when the size is
+    // unchanged, and marks it unfinished until finish() is called.
+    QImage &prepare(const QSize &size);
+    void finish(quint64 generation)
+    {
+        m_built = true;
+        m_generation = generation;
+    }
+    // Gives the pixels back; the slot is missing again.
+    void release();
+    qint64 byteCount() const { return m_image.sizeInBytes(); }
+
+private:
+    QImage m_image;
+    QSize m_requestedSize;
+    bool m_built = false;
+    quint64 m_generation = 0;
+};
+
+} // namespace Easel
+
+#endif // EASEL_CACHE_IMAGESLOT_P_H

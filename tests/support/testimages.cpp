@@ -1,0 +1,35 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+#include "testimages.h"
+
+#include <QRandomGenerator>
+
+QString firstDifference(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("at (%1, %2): %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
+}
+
+QImage everyPixelKind(quint32 seed)
+{
+    QImage image(256, 512, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < 256; ++x) {
+            line[x] = y < 256 ? qRgba(x, 255 - x, int(random.bounded(256)), y) : random.generate();
+        }
+    }
+    return image;
+}
