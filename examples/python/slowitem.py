@@ -45,18 +45,10 @@ class SlowItem(QGraphicsItem):
         return QRectF(-150, -150, 300, 300)
 
     def paint(self, painter, option, widget=None):
-        bounds = self.boundingRect()
-        painter.save()
-        try:
-            # The cached area runs from (0, 0), and the device transform carries the view's
-            # zoom and the screen's pixel ratio, so the cache lands pixel for pixel.
-            painter.translate(bounds.topLeft())
-            area = QRectF(QPointF(0, 0), bounds.size())
-            context = easel.DrawContextText(
-                painter, area, painter.deviceTransform(), option, widget)
-            self.drawer.paint(context)
-        finally:
-            painter.restore()
+        # The drawer builds the context: the area from (0, 0), and the device transform that
+        # carries the view's zoom and the screen's pixel ratio, so the cache lands pixel for
+        # pixel.
+        self.drawer.paintItem(painter, self.boundingRect(), option, widget)
 
     def draw_content(self, context):
         """The slow part: only ever called by the drawer, and draws through context.painter."""

@@ -162,6 +162,12 @@ std::unique_ptr<PythonDrawContext> PythonDrawContextText::borrow(DrawContext *re
         new PythonDrawContextText(Borrowed(), record, m_widget.data()));
 }
 
+std::unique_ptr<PythonDrawContext> PythonDrawContextText::borrowItem(DrawContextText *record)
+{
+    return std::unique_ptr<PythonDrawContext>(
+        new PythonDrawContextText(Borrowed(), record, record->widget));
+}
+
 DrawContextText *PythonDrawContextText::text() const
 {
     return static_cast<DrawContextText *>(record());

@@ -38,6 +38,9 @@ public:
     // The record to hand to the library, or null with RuntimeError set once expired.
     DrawContext *record() const;
 
+    // Whether this context hands record to the library (false once expired).
+    bool refersTo(const DrawContext *record) const { return m_record && m_record == record; }
+
     // A context of the same kind that borrows record, for a draw function.
     virtual std::unique_ptr<PythonDrawContext> borrow(DrawContext *record) const;
     static std::unique_ptr<PythonDrawContext> borrowPlain(DrawContext *record);
@@ -94,6 +97,8 @@ public:
         const QStyleOptionGraphicsItem *option, QWidget *widget);
 
     std::unique_ptr<PythonDrawContext> borrow(DrawContext *record) const override;
+    // For the record that CachedDrawer::paintItem() builds, which is always a DrawContextText.
+    static std::unique_ptr<PythonDrawContext> borrowItem(DrawContextText *record);
 
     const QStyleOptionGraphicsItem *option() const;
     QWidget *widget() const;

@@ -38,25 +38,72 @@ void releaseReference(PyObject *object)
     Py_DECREF(object);
 }
 
-// The Python context of the paint in progress on this thread, so that the draw function can
-// show the callable the same kind of context (DrawContextSVG, DrawContextText) that its host
-// built. Nested paints (a draw function painting another drawer) stack up.
-thread_local PythonDrawContext *t_hostContext = nullptr;
+// The paint in progress on this thread, so that the draw function can show the callable the
+// kind of context its host built: the host's own Python context (DrawContext, DrawContextSVG,
+// DrawContextText), or the DrawContextText of CachedDrawer::paintItem(). Nested paints (a draw
+// function painting another drawer) stack up.
+struct PaintInProgress
+{
+    PythonDrawContext *host;
+    bool item;
+};
+thread_local PaintInProgress t_paint = {nullptr, false};
 
-class HostContextScope
+class PaintScope
 {
 public:
-    explicit HostContextScope(PythonDrawContext *context) : m_previous(t_hostContext)
-    {
-        t_hostContext = context;
-    }
-    ~HostContextScope() { t_hostContext = m_previous; }
-    HostContextScope(const HostContextScope &) = delete;
-    HostContextScope &operator=(const HostContextScope &) = delete;
+    PaintScope(PythonDrawContext *host, bool item) : m_previous(t_paint) { t_paint = {host, item}; }
+    ~PaintScope() { t_paint = m_previous; }
+    PaintScope(const PaintScope &) = delete;
+    PaintScope &operator=(const PaintScope &) = delete;
 
 private:
-    PythonDrawContext *m_previous;
+    PaintInProgress m_previous;
 };
+
+std::unique_ptr<PythonDrawContext> contextFor(DrawContext *record)
+{
+    if (t_paint.host && t_paint.host->refersTo(record))
+        return t_paint.host->borrow(record);
+    if (t_paint.item)
+        return PythonDrawContextText::borrowItem(static_cast<DrawContextText *>(record));
+    return PythonDrawContext::borrowPlain(record);
+}
+
+// Runs paint (the library's paint or paintItem) with the GIL released, and turns what it
+// throws back into a Python error. Returns false with the error set.
+template<typename Paint> bool paintWithoutGil(Paint &&paint)
+{
+    std::unique_ptr<PythonError> raised;
+    std::string failure;
+    bool failed = false;
+
+    // The library calls no Python of its own; the draw function takes the GIL back.
+    Py_BEGIN_ALLOW_THREADS
+    try {
+        paint();
+    } catch (const PythonError &error) {
+        raised = std::make_unique<PythonError>(error);
+    } catch (const std::exception &error) {
+        failed = true;
+        failure = error.what();
+    } catch (...) {
+        failed = true;
+        failure = "unknown C++ exception";
+    }
+    Py_END_ALLOW_THREADS
+
+        if (raised)
+    {
+        raised->restore();
+        return false;
+    }
+    if (failed) {
+        PyErr_Format(PyExc_RuntimeError, "CachedDrawer failed to paint: %s", failure.c_str());
+        return false;
+    }
+    return true;
+}
 
 const sipTypeDef *sipTypeOf(const PythonDrawContext *context)
 {
@@ -103,10 +150,7 @@ public:
             throw PythonError::fetch();
         }
 
-        const bool ownHost = t_hostContext && t_hostContext->record() == record;
-        PyErr_Clear(); // record() of an expired host sets an error; such a host cannot paint
-        std::unique_ptr<PythonDrawContext> context
-            = ownHost ? t_hostContext->borrow(record) : PythonDrawContext::borrowPlain(record);
+        std::unique_ptr<PythonDrawContext> context = contextFor(record);
         PythonDrawContext *view = context.get();
 
         // The painter and device of a cached image die after this call; wrappers that Python
@@ -225,37 +269,15 @@ bool paint(CachedDrawer *drawer, PythonDrawContext *context)
     DrawContext *record = context->record();
     if (!record)
         return false;
+    const PaintScope scope(context, false);
+    return paintWithoutGil([&] { drawer->paint(record); });
+}
 
-    HostContextScope host(context);
-    std::unique_ptr<PythonError> raised;
-    std::string failure;
-    bool failed = false;
-
-    // The library calls no Python of its own; the draw function takes the GIL back.
-    Py_BEGIN_ALLOW_THREADS
-    try {
-        drawer->paint(record);
-    } catch (const PythonError &error) {
-        raised = std::make_unique<PythonError>(error);
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = error.what();
-    } catch (...) {
-        failed = true;
-        failure = "unknown C++ exception";
-    }
-    Py_END_ALLOW_THREADS
-
-        if (raised)
-    {
-        raised->restore();
-        return false;
-    }
-    if (failed) {
-        PyErr_Format(PyExc_RuntimeError, "CachedDrawer.paint() failed: %s", failure.c_str());
-        return false;
-    }
-    return true;
+bool paintItem(CachedDrawer *drawer, QPainter *painter, const QRectF &area,
+    const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    const PaintScope scope(nullptr, true);
+    return paintWithoutGil([&] { drawer->paintItem(painter, area, option, widget); });
 }
 
 } // namespace EaselPython

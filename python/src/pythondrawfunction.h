@@ -64,6 +64,9 @@ std::shared_ptr<CallableSlot> slotFor(PyObject *callable); // null for None
 // Runs drawer->paint() for context with the GIL released. Returns false with a Python error set
 // when the context has expired, the draw function raised or the library threw.
 bool paint(CachedDrawer *drawer, PythonDrawContext *context);
+// Runs drawer->paintItem() the same way; the draw function receives a DrawContextText.
+bool paintItem(CachedDrawer *drawer, QPainter *painter, const QRectF &area,
+    const QStyleOptionGraphicsItem *option, QWidget *widget);
 
 } // namespace EaselPython
 
