@@ -5,6 +5,7 @@
 #define EASEL_EFFECTS_H
 
 #include <easel/easel_export.h>
+#include <easel/version.h>
 
 #include <QColor>
 #include <QGraphicsEffect>
@@ -52,6 +53,9 @@ class NoiseGenerator;
 class EASEL_EXPORT GraphicsEffectBackgroundColor : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The fill colour, read with backgroundColor() and written with setBackgroundColor().
+     */
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
 
 public:
@@ -73,6 +77,9 @@ public:
     void setBackgroundColor(QColor backgroundColor);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
@@ -93,6 +100,9 @@ private:
 class EASEL_EXPORT GraphicsEffectClip : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The clip rectangle, read with clipRect() and written with setClipRect().
+     */
     Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect)
 
 public:
@@ -113,7 +123,14 @@ public:
     void setClipRect(QRectF clipRect);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
     void sourceChanged(ChangeFlags flags) override;
 
 private:
@@ -143,6 +160,10 @@ private:
 class EASEL_EXPORT GraphicsEffectClipPathRotated : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The rotation of the clip path in degrees, read with angle() and written with
+     * setAngle(), so that a QPropertyAnimation can turn it.
+     */
     Q_PROPERTY(double angle READ angle WRITE setAngle)
 
 public:
@@ -166,7 +187,14 @@ public:
     void setAngle(double angle);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
     void sourceChanged(ChangeFlags flags) override;
 
 private:
@@ -209,10 +237,16 @@ class EASEL_EXPORT GraphicsEffectGradientNoise : public QGraphicsEffect
     Q_OBJECT
 
 public:
+    /*!
+     * \brief Creates the effect; a non-null \a parent owns it.
+     */
     explicit GraphicsEffectGradientNoise(QObject *parent = nullptr);
     ~GraphicsEffectGradientNoise() override;
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
@@ -291,6 +325,9 @@ public:
     QRectF boundingRectFor(const QRectF &rect) const override;
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
