@@ -13,6 +13,18 @@ EASEL_PACKAGES=(cmake g++ make)
 EASEL_TEST_PACKAGES=(pkg-config libbenchmark-dev)
 EASEL_QT5_PACKAGES=(qtbase5-dev qtbase5-dev-tools)
 EASEL_QT6_PACKAGES=(qt6-base-dev qt6-base-dev-tools)
+# The Python module of each Qt: SIP, PyQt's .sip files, Python's headers, and pytest for its tests.
+EASEL_PYTHON_PACKAGES=(python3-dev sip-tools python3-sipbuild python3-pyqtbuild python3-pytest)
+EASEL_PYTHON_QT5_PACKAGES=(python3-pyqt5 pyqt5-dev)
+EASEL_PYTHON_QT6_PACKAGES=(python3-pyqt6 pyqt6-dev)
+
+# easel_python_packages MAJOR: the Debian packages of the Python module for that Qt.
+easel_python_packages() {
+    case $1 in
+    5) echo "${EASEL_PYTHON_PACKAGES[@]}" "${EASEL_PYTHON_QT5_PACKAGES[@]}" ;;
+    6) echo "${EASEL_PYTHON_PACKAGES[@]}" "${EASEL_PYTHON_QT6_PACKAGES[@]}" ;;
+    esac
+}
 
 # easel_qt_packages MAJOR: the Debian packages of that Qt.
 easel_qt_packages() {
