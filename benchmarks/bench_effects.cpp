@@ -160,6 +160,85 @@ QGraphicsEffect *shadow()
     return effect;
 }
 
+// The shadow against Qt's drop shadow on one item: each draw renders the scene once. With a
+// changed source the item is updated before every draw, so that Qt renders it anew and both
+// effects make their shadow from a new source image; unchanged, Qt hands over the cached one.
+enum class SourceChange
+{
+    Changed,
+    Unchanged
+};
+
+void drawShadowed(
+    benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
+{
+    const int margin = 48;
+    QGraphicsScene scene(0, 0, itemSize.width() + 2 * margin, itemSize.height() + 2 * margin);
+    auto *item = new FilledItem(itemSize);
+    item->setPos(margin, margin);
+    scene.addItem(item);
+    item->setGraphicsEffect(makeEffect());
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QRectF area = scene.sceneRect();
+    for (auto _ : state) {
+        if (change == SourceChange::Changed)
+            item->update();
+        image.fill(0);
+        QPainter painter(&image);
+        scene.render(&painter, area, area);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    setPixelRate(state, qint64(itemSize.width()) * itemSize.height());
+}
+
+constexpr int kShadowBlurs[] = {4, 10, 30};
+const QSize kShadowItems[] = {QSize(100, 70), QSize(400, 300), QSize(1000, 800)};
+
+std::string shadowRow(const char *heap, int blur, const QSize &item, const char *what)
+{
+    return std::string(heap) + "shadow/blur " + std::to_string(blur) + "/"
+        + std::to_string(item.width()) + "x" + std::to_string(item.height()) + "/" + what;
+}
+
+// Rows prefixed with heap; every blur and item size, or only blur 10 on 400 x 300.
+void registerShadowComparison(const char *heap, bool everyCase)
+{
+    for (const int blur : kShadowBlurs) {
+        for (const QSize &item : kShadowItems) {
+            if (!everyCase && (blur != 10 || item != QSize(400, 300)))
+                continue;
+            const EffectFactory qt([blur] {
+                auto *effect = new QGraphicsDropShadowEffect;
+                effect->setBlurRadius(blur);
+                return effect;
+            });
+            const EffectFactory ours([blur] {
+                auto *effect = new GraphicsEffectShadow;
+                effect->setBlurRadius(blur);
+                return effect;
+            });
+            const EffectFactory retained([blur] {
+                auto *effect = new GraphicsEffectShadow;
+                effect->setBlurRadius(blur);
+                effect->setShadowRetained(true);
+                return effect;
+            });
+            benchmark::RegisterBenchmark(shadowRow(heap, blur, item, "qt, changed").c_str(),
+                drawShadowed, item, SourceChange::Changed, qt);
+            benchmark::RegisterBenchmark(shadowRow(heap, blur, item, "ours, changed").c_str(),
+                drawShadowed, item, SourceChange::Changed, ours);
+            if (!everyCase)
+                continue;
+            benchmark::RegisterBenchmark(shadowRow(heap, blur, item, "qt, unchanged").c_str(),
+                drawShadowed, item, SourceChange::Unchanged, qt);
+            benchmark::RegisterBenchmark(
+                shadowRow(heap, blur, item, "ours retained, unchanged").c_str(), drawShadowed, item,
+                SourceChange::Unchanged, retained);
+        }
+    }
+}
+
 QPainterPath diamond()
 {
     QPainterPath path;
@@ -236,32 +315,33 @@ void registerAll()
     }));
     benchmark::RegisterBenchmark("draw400x300/gradient noise", drawItem, item,
         EffectFactory([] { return new GraphicsEffectGradientNoise; }));
+
+    registerShadowComparison("", true);
 }
+
+// The same draws of the shadow and Qt's drop shadow on a fixed heap, as in a long-running
+// application whose heap is warm: the comparison of their own work, without the allocator's.
+constexpr const char *kFixedHeap = "fixed heap/";
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // glibc adapts its mmap and trim thresholds to the sizes freed so far, so whichever effect
-    // runs first would decide whether the other's offscreen images page-fault on every draw.
-    // Fixed thresholds, as in a long-running application with a warm heap, let the draws be
-    // compared on their own work; --default-allocator keeps glibc's adaptive behaviour.
-    bool defaultAllocator = false;
+    // Every row first runs with glibc's allocator as it comes, adapting its mmap and trim
+    // thresholds to the sizes freed so far: that is what an application runs with. Then the
+    // shadow's comparison runs again with fixed thresholds (a long-running application with a warm
+    // heap), which compares the effects' own work without the allocator's; --default-allocator
+    // leaves that second pass out.
+    bool fixedHeapPass = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--default-allocator") == 0) {
-            defaultAllocator = true;
+            fixedHeapPass = false;
             for (int j = i; j + 1 < argc; ++j)
                 argv[j] = argv[j + 1];
             --argc;
             break;
         }
     }
-#if defined(__GLIBC__)
-    if (!defaultAllocator) {
-        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    }
-#endif
     QApplication app(argc, argv);
     registerAll();
     benchmark::Initialize(&argc, argv);
@@ -270,6 +350,16 @@ int main(int argc, char **argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+#if defined(__GLIBC__)
+    if (fixedHeapPass) {
+        // Thresholds once fixed stay fixed, so this pass must come last.
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        benchmark::ClearRegisteredBenchmarks();
+        registerShadowComparison(kFixedHeap, false);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
+#endif
 
     std::printf("\nRatios of this run (time per draw or per pass):\n");
     reporter.printRatio(
@@ -279,14 +369,33 @@ int main(int argc, char **argv)
         "noise/draw1024/none");
     reporter.printRatio("offscreen round trip 1024x1024 / no effect",
         "noise/draw1024/offscreen round trip", "noise/draw1024/none");
-    reporter.printRatio("shadow / Qt drop shadow, blur 10 (goal <= 1.3)", "draw400x300/shadow",
-        "draw400x300/qt drop shadow");
     for (const char *effect : {"background colour", "clip", "rotated clip path", "gradient noise",
              "shadow", "qt drop shadow"}) {
         const std::string name = std::string("draw400x300/") + effect;
         reporter.printRatio(
             (std::string(effect) + " / no effect").c_str(), name, "draw400x300/none");
     }
+
+    std::printf("\nShadow against Qt's drop shadow, glibc's allocator as it comes:\n");
+    for (const int blur : kShadowBlurs) {
+        for (const QSize &item : kShadowItems) {
+            const std::string size
+                = std::to_string(item.width()) + "x" + std::to_string(item.height());
+            reporter.printRatio(("changed source, ours / Qt (goal <= 1.0), blur "
+                                    + std::to_string(blur) + ", " + size)
+                                    .c_str(),
+                shadowRow("", blur, item, "ours, changed"),
+                shadowRow("", blur, item, "qt, changed"));
+            reporter.printRatio(("unchanged, Qt / ours retained (goal >= 20), blur "
+                                    + std::to_string(blur) + ", " + size)
+                                    .c_str(),
+                shadowRow("", blur, item, "qt, unchanged"),
+                shadowRow("", blur, item, "ours retained, unchanged"));
+        }
+    }
+    reporter.printRatio("fixed heap: changed source, ours / Qt, blur 10, 400x300",
+        shadowRow(kFixedHeap, 10, QSize(400, 300), "ours, changed"),
+        shadowRow(kFixedHeap, 10, QSize(400, 300), "qt, changed"));
     benchmark::Shutdown();
     return 0;
 }

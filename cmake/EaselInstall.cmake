@@ -17,6 +17,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/easel
     DESTINATION ${EASEL_INSTALL_INCLUDEDIR}
     FILES_MATCHING PATTERN "*.h")
 install(FILES ${PROJECT_BINARY_DIR}/include/easel/easel_export.h
+    ${PROJECT_BINARY_DIR}/include/easel/version.h
     DESTINATION ${EASEL_INSTALL_INCLUDEDIR}/easel)
 
 install(EXPORT EaselTargets

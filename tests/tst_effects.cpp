@@ -3,8 +3,10 @@
 
 #include <easel/effects.h>
 
-#include "effects/shadowcolour_p.h"
-#include "effects/shadowsize_p.h"
+#include "effects/qtblur_p.h"
+#include "effects/shadowrenderer_p.h"
+#include "effects/shadowscratch_p.h"
+#include "effects/sourceincolorfill_p.h"
 #include "noisemodel.h"
 #include "testimages.h"
 
@@ -21,11 +23,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-void qt_blurImage(
-    QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly, int transposed = 0);
-QT_END_NAMESPACE
 
 namespace {
 
@@ -307,8 +304,19 @@ private Q_SLOTS:
     void shadowPaintsHaloUnderSource();
     void shadowFollowsItsSteps_data();
     void shadowFollowsItsSteps();
+    void shadowRendererMatchesOracle_data();
+    void shadowRendererMatchesOracle();
+    void retainedShadowKeptUntilSomethingChanges();
+    void shadowWorkMemoryGivenBackWhenIdle();
+    void shadowRetainedDrawsAsWithout();
     void shadowWithoutShadowDrawsSourceOnly_data();
     void shadowWithoutShadowDrawsSourceOnly();
+    void shadowSurvivesItsRemovalDuringPaint_data();
+    void shadowSurvivesItsRemovalDuringPaint();
+    void shadowAtDevicePixelRatio_data();
+    void shadowAtDevicePixelRatio();
+    void shadowOfTranslucentItem_data();
+    void shadowOfTranslucentItem();
 };
 
 // ---- Conventions shared by every effect ----
@@ -1459,7 +1467,7 @@ void TestEffects::shadowSize()
     QFETCH(QSize, source);
     QFETCH(double, distance);
     QFETCH(QSize, expected);
-    QCOMPARE(shadowImageSize(source, distance), expected);
+    QCOMPARE(Easel::shadowImageSize(source, distance), expected);
 }
 
 void TestEffects::shadowColourFillMatchesPainter_data()
@@ -1481,7 +1489,7 @@ void TestEffects::shadowColourFillMatchesPainter()
     // Every alpha, with colour bits of every kind, as a blur can leave them.
     QImage fast = everyPixelKind(5);
     QImage painted = fast;
-    fillSourceIn(fast, color);
+    Easel::fillSourceIn(fast, color);
     {
         QPainter painter(&painted);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -1537,8 +1545,38 @@ void TestEffects::shadowFollowsItsSteps_data()
     QTest::newRow("small blur") << 1.5 << 2.5;
 }
 
-// The shadow drawn step by step, plainly: the padded source image, stretched by the distance on
-// every side into a shadow image, blurred, coloured, and drawn beneath the source.
+namespace {
+
+// The oracle of the shadow's pixel work: the shadow of a source image made step by step, plainly,
+// as the effect defines it. The source image stretched by the distance on every side into a
+// shadow image, blurred, coloured. The renderer's fast paths (the stretched image moved in place,
+// work images in shared memory, the table-driven colour fill) must give these bytes.
+QImage plainShadow(const QPixmap &source, double distance, double blurRadius, const QColor &colour)
+{
+    const QSize size(
+        int((distance + distance) + source.width()), int((distance + distance) + source.height()));
+    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(0);
+    {
+        QPainter painter(&silhouette);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(QPointF(-distance, -distance),
+            source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    QImage blurred(size, QImage::Format_ARGB32_Premultiplied);
+    blurred.fill(0);
+    {
+        QPainter painter(&blurred);
+        qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(blurred.rect(), colour);
+    }
+    return blurred;
+}
+
+} // namespace
+
+// The effect draws the oracle's shadow beneath the padded source image.
 void TestEffects::shadowFollowsItsSteps()
 {
     QFETCH(double, distance);
@@ -1564,32 +1602,179 @@ void TestEffects::shadowFollowsItsSteps()
     QPainter(&sourceImage).fillRect(itemRect.translated(-padded.topLeft()), itemColour);
     const QPixmap source = QPixmap::fromImage(sourceImage);
 
-    const QSize size(
-        int((distance + distance) + source.width()), int((distance + distance) + source.height()));
-    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
-    silhouette.fill(0);
-    {
-        QPainter painter(&silhouette);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(QPointF(-distance, -distance),
-            source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-    QImage blurred(size, QImage::Format_ARGB32_Premultiplied);
-    blurred.fill(0);
-    {
-        QPainter painter(&blurred);
-        qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(blurred.rect(), shadowColour);
-    }
     QImage expected(100, 100, QImage::Format_ARGB32_Premultiplied);
     expected.fill(0);
     {
         QPainter painter(&expected);
-        painter.drawImage(QPointF(padded.topLeft()), blurred);
+        painter.drawImage(
+            QPointF(padded.topLeft()), plainShadow(source, distance, blurRadius, shadowColour));
         painter.drawPixmap(QPointF(padded.topLeft()), source);
     }
     COMPARE_IMAGES(image, expected);
+}
+
+void TestEffects::shadowRendererMatchesOracle_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+
+    QTest::newRow("whole distance, moved in place") << QSize(61, 37) << 4.0 << 10.0;
+    QTest::newRow("even sizes") << QSize(64, 40) << 2.0 << 6.0;
+    QTest::newRow("fractional distance, drawn") << QSize(61, 37) << 2.6 << 3.0;
+    QTest::newRow("negative whole distance") << QSize(50, 30) << -3.0 << 8.0;
+    QTest::newRow("negative fractional distance") << QSize(50, 30) << -2.5 << 8.0;
+    QTest::newRow("no distance") << QSize(33, 21) << 0.0 << 10.0;
+    QTest::newRow("small blur, not halved") << QSize(45, 28) << 1.0 << 2.5;
+    QTest::newRow("no blur") << QSize(45, 28) << 4.0 << 0.0;
+    QTest::newRow("large blur") << QSize(120, 90) << 6.0 << 30.0;
+    QTest::newRow("one pixel") << QSize(1, 1) << 1.0 << 4.0;
+}
+
+// The renderer's fast paths against the oracle, through both of its doors, with the shared work
+// memory left dirty by a larger shadow first.
+void TestEffects::shadowRendererMatchesOracle()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+
+    QImage sourceImage(size, QImage::Format_ARGB32_Premultiplied);
+    sourceImage.fill(0);
+    {
+        QPainter painter(&sourceImage);
+        paintGradientDisc(&painter, QRectF(QPointF(0, 0), size));
+    }
+    const QPixmap source = QPixmap::fromImage(sourceImage);
+    const QColor colour(200, 40, 10, 230);
+    const QImage expected = plainShadow(source, distance, blurRadius, colour);
+
+    const QPixmap dirt = QPixmap::fromImage(mostlyOpaqueImage(3));
+    const Easel::ShadowStyle dirtStyle {2.5, 4.0, QColor(Qt::green)};
+    QImage dirtTarget(
+        Easel::shadowImageSize(dirt.size(), 2.5), QImage::Format_ARGB32_Premultiplied);
+    QImage drawnDirt = dirtTarget;
+    {
+        QPainter painter(&drawnDirt);
+        Easel::drawShadow(&painter, QPointF(0, 0), dirt, dirtStyle);
+    }
+
+    const Easel::ShadowStyle style {distance, blurRadius, colour};
+    QImage rendered(
+        Easel::shadowImageSize(source.size(), distance), QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(0x5a5a5a5a); // whatever was there before does not matter
+    Easel::renderShadow(source, style, rendered);
+    COMPARE_IMAGES(rendered, expected);
+
+    QImage drawn(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(0);
+    {
+        QPainter painter(&drawn);
+        Easel::drawShadow(&painter, QPointF(0, 0), source, style);
+    }
+    COMPARE_IMAGES(drawn, expected);
+
+    Easel::RetainedShadow retained;
+    COMPARE_IMAGES(retained.shadowFor(source, style), expected);
+}
+
+void TestEffects::retainedShadowKeptUntilSomethingChanges()
+{
+    QImage sourceImage(40, 30, QImage::Format_ARGB32_Premultiplied);
+    sourceImage.fill(0);
+    QPainter(&sourceImage).fillRect(10, 10, 20, 10, Qt::red);
+    QPixmap source = QPixmap::fromImage(sourceImage);
+    const Easel::ShadowStyle style {4.0, 6.0, QColor(0, 0, 0, 80)};
+
+    Easel::RetainedShadow retained;
+    const qint64 first = retained.shadowFor(source, style).cacheKey();
+    QCOMPARE(retained.shadowFor(source, style).cacheKey(), first);
+    QCOMPARE(retained.shadowFor(QPixmap(source), style).cacheKey(), first);
+
+    // Each of these makes the shadow anew, with the pixels of a fresh one.
+    Easel::ShadowStyle otherColour = style;
+    otherColour.color = Qt::blue;
+    Easel::ShadowStyle otherBlur = style;
+    otherBlur.blurRadius = 3;
+    Easel::ShadowStyle otherDistance = style;
+    otherDistance.distance = 2;
+    for (const Easel::ShadowStyle &changed : {otherColour, otherBlur, otherDistance}) {
+        const QImage &shadow = retained.shadowFor(source, changed);
+        COMPARE_IMAGES(
+            shadow, plainShadow(source, changed.distance, changed.blurRadius, changed.color));
+    }
+    QPainter(&source).fillRect(0, 0, 5, 5, Qt::green); // a new cache key
+    COMPARE_IMAGES(retained.shadowFor(source, style), plainShadow(source, 4.0, 6.0, style.color));
+    QPixmap finer = source;
+    finer.setDevicePixelRatio(2);
+    QCOMPARE(retained.shadowFor(finer, style).devicePixelRatio(), 2.0);
+
+    // A shadow that comes out empty is kept as a null image.
+    Easel::ShadowStyle shrinking = style;
+    shrinking.distance = -40;
+    QVERIFY(retained.shadowFor(source, shrinking).isNull());
+}
+
+// The work memory that shadows share outlives a draw only until the event loop has been idle of
+// shadows for a few seconds.
+void TestEffects::shadowWorkMemoryGivenBackWhenIdle()
+{
+    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(0);
+    {
+        QPainter painter(&target);
+        Easel::drawShadow(&painter, QPointF(0, 0), QPixmap::fromImage(mostlyOpaqueImage(1)),
+            Easel::ShadowStyle {2.5, 4.0, QColor(Qt::black)});
+    }
+    QVERIFY(Easel::ShadowScratchLease::holdsMemory());
+    QTRY_VERIFY_WITH_TIMEOUT(!Easel::ShadowScratchLease::holdsMemory(),
+        4 * Easel::ShadowScratchLease::scratchIdleMilliseconds);
+
+    // A request beyond the bound gets memory of its own, and keeps none after.
+    {
+        const Easel::ShadowScratchLease large(Easel::ShadowScratchLease::scratchBound + 4);
+        QVERIFY(large.data() != nullptr);
+    }
+    QVERIFY(!Easel::ShadowScratchLease::holdsMemory());
+}
+
+// With the shadow retained, the effect draws what it draws without, and shows every change.
+void TestEffects::shadowRetainedDrawsAsWithout()
+{
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 12), QColor(10, 200, 30, 180));
+    item->setPos(40, 40);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    QVERIFY(!shadow->isShadowRetained());
+    item->setGraphicsEffect(shadow);
+    const QImage made = render(scene, QSize(100, 100));
+
+    shadow->setShadowRetained(true);
+    QVERIFY(shadow->isShadowRetained());
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), made);
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), made);
+
+    shadow->setColor(QColor(0, 0, 255, 200));
+    const QImage blue = render(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), blue);
+    shadow->setShadowRetained(true);
+
+    item->painting = [](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect.adjusted(0, 0, -10, 0), Qt::red);
+    };
+    item->update();
+    const QImage changed = render(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), changed);
+    QVERIFY(changed != blue);
+
+    shadow->setShadowRetained(true);
+    shadow->setDistance(7);
+    const QImage further = render(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(render(scene, QSize(100, 100)), further);
 }
 
 void TestEffects::shadowWithoutShadowDrawsSourceOnly_data()
@@ -1624,6 +1809,229 @@ void TestEffects::shadowWithoutShadowDrawsSourceOnly()
     shadow->setBlurRadius(blurRadius);
     const QImage image = renderItem(item.get(), QSize(100, 100), shadow);
     COMPARE_IMAGES(image, plain);
+}
+
+namespace {
+
+// Renders the scene's area from (0, 0) to size onto a premultiplied image of ratio device pixels
+// per scene unit, filled with background first.
+QImage renderAtRatio(QGraphicsScene &scene, const QSize &size, qreal ratio, QRgb background = 0)
+{
+    scene.setSceneRect(0, 0, size.width(), size.height());
+    QImage image(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    painter.end();
+    return image;
+}
+
+// How far the halo reaches beyond an opaque red source along one row or column: the pixels of
+// its stronger part (alpha 64 or more; the faint tail rounds differently on either side) before
+// the first red one and after the last.
+struct HaloReach
+{
+    int before = -1;
+    int after = -1;
+};
+
+HaloReach haloAlong(const QImage &image, bool row, int at)
+{
+    const int length = row ? image.width() : image.height();
+    int firstPainted = -1, lastPainted = -1, firstRed = -1, lastRed = -1;
+    for (int i = 0; i < length; ++i) {
+        const QRgb pixel = row ? image.pixel(i, at) : image.pixel(at, i);
+        if (qAlpha(pixel) < 64)
+            continue;
+        if (firstPainted < 0)
+            firstPainted = i;
+        lastPainted = i;
+        if (pixel == qRgb(255, 0, 0)) {
+            if (firstRed < 0)
+                firstRed = i;
+            lastRed = i;
+        }
+    }
+    if (firstRed < 0)
+        return HaloReach();
+    return HaloReach {firstRed - firstPainted, lastPainted - lastRed};
+}
+
+} // namespace
+
+void TestEffects::shadowAtDevicePixelRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<double>("distance");
+
+    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+        for (const double distance : {4.0, 4.5, 2.5}) {
+            QTest::addRow("ratio %g, distance %g", ratio, distance) << ratio << distance;
+        }
+    }
+}
+
+// On a high-DPI device the source image has more pixels than logical units; the shadow must keep
+// its place around it and be the shadow at ratio 1 in finer pixels.
+void TestEffects::shadowAtDevicePixelRatio()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(double, distance);
+
+    const QSize sceneSize(100, 100);
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20), Qt::red);
+    item->setPos(40, 40);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(6);
+    shadow->setColor(QColor(0, 0, 255));
+    item->setGraphicsEffect(shadow);
+
+    const QImage image = renderAtRatio(scene, sceneSize, ratio);
+    const int middle = qRound(50 * ratio);
+    const HaloReach across = haloAlong(image, true, middle);
+    const HaloReach down = haloAlong(image, false, middle);
+    const QString reaches = QStringLiteral("left %1, right %2, top %3, bottom %4")
+                                .arg(across.before)
+                                .arg(across.after)
+                                .arg(down.before)
+                                .arg(down.after);
+    // Even within the rounding of a fractional distance, which at ratio 1 moves the shadow by up
+    // to a pixel: a logical pixel, as many device pixels as the ratio.
+    const int rounding = std::max(1, int(ratio));
+    QVERIFY2(across.before > 0 && down.before > 0, qPrintable(reaches));
+    QVERIFY2(std::abs(across.before - across.after) <= rounding, qPrintable(reaches));
+    QVERIFY2(std::abs(down.before - down.after) <= rounding, qPrintable(reaches));
+    QVERIFY2(std::abs(across.before - down.before) <= 1, qPrintable(reaches));
+
+    // The shadow at ratio 1, scaled up, within the blur's rounding. Along the source's edge the
+    // scaled image blends source and shadow, so the comparison starts a logical pixel outside.
+    const QImage expected
+        = renderAtRatio(scene, sceneSize, 1.0)
+              .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRectF around = QRectF(39, 39, 22, 22);
+    int largest = 0;
+    qint64 total = 0;
+    int compared = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (around.contains(QPointF(x + 0.5, y + 0.5) / ratio))
+                continue;
+            const int difference
+                = std::abs(qAlpha(image.pixel(x, y)) - qAlpha(expected.pixel(x, y)));
+            largest = std::max(largest, difference);
+            total += difference;
+            ++compared;
+        }
+    }
+    const double mean = double(total) / compared;
+    const QString differences = QStringLiteral("alpha differs by up to %1, %2 on average; %3")
+                                    .arg(largest)
+                                    .arg(mean)
+                                    .arg(reaches);
+    QVERIFY2(largest <= 48 && mean <= 2.0, qPrintable(differences));
+}
+
+void TestEffects::shadowOfTranslucentItem_data()
+{
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<bool>("parentTranslucent");
+
+    QTest::newRow("opaque") << 1.0 << false;
+    QTest::newRow("own opacity 0.5") << 0.5 << false;
+    QTest::newRow("parent's opacity 0.5") << 0.5 << true;
+    QTest::newRow("own opacity 0.3") << 0.3 << false;
+    QTest::newRow("own opacity 0.75") << 0.75 << false;
+}
+
+// The source image that Qt hands to the effect already carries the item's opacity: the item
+// must look as it does without the effect, and its shadow fade with it once.
+void TestEffects::shadowOfTranslucentItem()
+{
+    QFETCH(qreal, opacity);
+    QFETCH(bool, parentTranslucent);
+
+    const QSize sceneSize(100, 100);
+    QGraphicsScene scene;
+    auto *parent = new QGraphicsRectItem(QRectF(0, 0, 1, 1));
+    parent->setPen(Qt::NoPen);
+    scene.addItem(parent);
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20), Qt::red);
+    item->setParentItem(parent);
+    item->setPos(40, 40);
+    (parentTranslucent ? static_cast<QGraphicsItem *>(parent) : item)->setOpacity(opacity);
+
+    // On white, with a shadow that shows nothing (a translucent source would show a visible one
+    // through itself), every pixel is the item's without the effect.
+    const QImage plain = renderAtRatio(scene, sceneSize, 1.0, qRgb(255, 255, 255));
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setColor(Qt::transparent);
+    item->setGraphicsEffect(shadow);
+    const QImage shaded = renderAtRatio(scene, sceneSize, 1.0, qRgb(255, 255, 255));
+    QVERIFY2(shaded == plain,
+        qPrintable(QStringLiteral("green %1 with the effect, %2 without; %3")
+                       .arg(qGreen(shaded.pixel(50, 50)))
+                       .arg(qGreen(plain.pixel(50, 50)))
+                       .arg(firstDifference(shaded, plain))));
+
+    shadow->setColor(QColor(0, 0, 255));
+    const QImage halo = renderAtRatio(scene, sceneSize, 1.0);
+
+    // The halo at opacity 1, for comparison.
+    (parentTranslucent ? static_cast<QGraphicsItem *>(parent) : item)->setOpacity(1.0);
+    const QImage fullHalo = renderAtRatio(scene, sceneSize, 1.0);
+    for (const QPoint &point : {QPoint(36, 50), QPoint(63, 50), QPoint(50, 30), QPoint(50, 68)}) {
+        const int expected = qRound(qAlpha(fullHalo.pixel(point)) * opacity);
+        // The blur works in whole levels, so a fainter silhouette rounds a little differently.
+        QVERIFY2(std::abs(qAlpha(halo.pixel(point)) - expected) <= std::max(3, expected / 8),
+            qPrintable(QStringLiteral("at (%1, %2): alpha %3, expected %4")
+                           .arg(point.x())
+                           .arg(point.y())
+                           .arg(qAlpha(halo.pixel(point)))
+                           .arg(expected)));
+    }
+}
+
+void TestEffects::shadowSurvivesItsRemovalDuringPaint_data()
+{
+    QTest::addColumn<bool>("replace");
+
+    QTest::newRow("removed") << false;
+    QTest::newRow("replaced by another shadow") << true;
+}
+
+// An item that drops or replaces its own effect while the effect renders it deletes the effect in
+// the middle of its draw. Reading the deleted effect only bites under the sanitizers.
+void TestEffects::shadowSurvivesItsRemovalDuringPaint()
+{
+    QFETCH(bool, replace);
+
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20));
+    item->setPos(40, 40);
+    scene.addItem(item);
+    const QPointer<QGraphicsEffect> first = new GraphicsEffectShadow;
+    item->setGraphicsEffect(first);
+    item->painting = [item, replace](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, Qt::red);
+        if (item->graphicsEffect() == nullptr || item->paints > 1)
+            return;
+        item->setGraphicsEffect(replace ? new GraphicsEffectShadow : nullptr);
+    };
+    // What this one render shows is Qt's affair (a replaced effect's source reports no offset);
+    // the effect must only not touch itself once deleted.
+    render(scene, QSize(100, 100));
+    QVERIFY(first.isNull());
+
+    // The next render draws the item as it now is: plain, or under the new shadow.
+    item->painting = nullptr;
+    const QImage after = render(scene, QSize(100, 100));
+    QCOMPARE(after.pixel(50, 50), qRgb(255, 0, 0));
+    QCOMPARE(qAlpha(after.pixel(37, 50)) > 0, replace);
 }
 
 QTEST_MAIN(TestEffects)

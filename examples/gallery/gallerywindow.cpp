@@ -20,8 +20,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -34,28 +32,11 @@ namespace {
 constexpr qreal kMargin = 18;
 constexpr qreal kHeadingHeight = 26;
 constexpr qreal kRowGap = 14;
-// Where the animation stops for a still picture: far enough from 0 that the rotation shows.
-constexpr double kStillClipAngle = 20;
 
 QPointF centredIn(const QSizeF &outer, const QSizeF &inner)
 {
     return QPointF(
         qRound((outer.width() - inner.width()) / 2), qRound((outer.height() - inner.height()) / 2));
-}
-
-QString kindName(Tile::Kind kind)
-{
-    switch (kind) {
-    case Tile::Kind::Effect:
-        return QStringLiteral("effect");
-    case Tile::Kind::Cache:
-        return QStringLiteral("cache");
-    case Tile::Kind::Geometry:
-        return QStringLiteral("geometry");
-    case Tile::Kind::Guard:
-        return QStringLiteral("guard");
-    }
-    return QString();
 }
 
 QFont monospaceFont(qreal pointSize)
@@ -66,19 +47,10 @@ QFont monospaceFont(qreal pointSize)
     return font;
 }
 
-// Attaches \a effect to \a item, which then owns it; with the services off the effect is kept
-// but disabled, so the tile shows the very same item painted plainly.
-void attach(QGraphicsItem *item, QGraphicsEffect *effect, const GalleryOptions &options)
-{
-    effect->setEnabled(!options.servicesOff);
-    item->setGraphicsEffect(effect);
-}
-
 } // namespace
 
-GalleryWindow::GalleryWindow(const GalleryOptions &options, QWidget *parent)
+GalleryWindow::GalleryWindow(QWidget *parent)
     : QWidget(parent)
-    , m_options(options)
     , m_scene(new QGraphicsScene(this))
     , m_view(new GalleryView(m_scene, this))
     , m_panel(new ControlPanel(this))
@@ -98,7 +70,7 @@ GalleryWindow::GalleryWindow(const GalleryOptions &options, QWidget *parent)
     buildEffectTiles(top);
     top += Tile::Height + kRowGap;
     top = addHeading(tr("CachedDrawer: one draw function of 3000 antialiased strokes under each "
-                        "policy; the readout is the time of the last paint"),
+                        "policy; the live readout tells a rebuild from a cache hit"),
         top);
     buildCacheTiles(top);
     top += Tile::Height + kRowGap;
@@ -108,25 +80,18 @@ GalleryWindow::GalleryWindow(const GalleryOptions &options, QWidget *parent)
     m_scene->setSceneRect(
         m_scene->itemsBoundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin));
 
-    if (!options.servicesOff) {
-        // One guard serves any number of widgets; the window owns it.
-        auto *guard = new GraphicsViewportMouseGuard(this);
-        m_view->viewport()->installEventFilter(guard);
-    }
+    // One guard serves any number of widgets; the window owns it.
+    m_guard = new GraphicsViewportMouseGuard(this);
+    m_view->viewport()->installEventFilter(m_guard);
 
     connectControls();
-    if (options.stillFrame) {
-        for (const auto &cacheTile : std::as_const(m_cacheTiles))
-            cacheTile.first->setReadout(tr("— ms a paint · drawn —×"));
-        m_guardTile->setReadout(tr("QWidget::mouseGrabber(): —"));
-    } else {
-        // Readouts change from a timer, never from inside paint(): changing an item while it is
-        // painted would schedule the next paint, for ever.
-        auto *readoutTimer = new QTimer(this);
-        connect(readoutTimer, &QTimer::timeout, this, &GalleryWindow::refreshReadouts);
-        readoutTimer->start(250);
-        refreshReadouts();
-    }
+
+    // Readouts change from a timer, never from inside paint(): changing an item while it is
+    // painted would schedule the next paint, for ever.
+    m_readoutTimer = new QTimer(this);
+    connect(m_readoutTimer, &QTimer::timeout, this, &GalleryWindow::refreshReadouts);
+    m_readoutTimer->start(250);
+    refreshReadouts();
 }
 
 GalleryWindow::~GalleryWindow() = default;
@@ -171,7 +136,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
     text->setFont(textFont);
     text->setBrush(QColor(0x3a, 0x2a, 0x10));
     text->setPos(centredIn(tile->contentRect().size(), text->boundingRect().size()));
-    attach(text, new GraphicsEffectBackgroundColor(QColor(0xff, 0xd8, 0x6b)), m_options);
+    text->setGraphicsEffect(new GraphicsEffectBackgroundColor(QColor(0xff, 0xd8, 0x6b)));
 
     // A clip rectangle over a picture; a faint copy underneath shows what the clip takes away.
     const auto addLandscape = [&](Tile *owner, qreal opacity) {
@@ -186,7 +151,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
                           "picture.")),
         QPointF(step, top));
     addLandscape(tile, 0.22);
-    attach(addLandscape(tile, 1.0), new GraphicsEffectClip(QRectF(26, 18, 112, 76)), m_options);
+    addLandscape(tile, 1.0)->setGraphicsEffect(new GraphicsEffectClip(QRectF(26, 18, 112, 76)));
 
     // A star-shaped clip that turns about its centre, through the effect's angle property.
     tile = addTile(new Tile(QStringLiteral("GraphicsEffectClipPathRotated"), Tile::Kind::Effect,
@@ -197,7 +162,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
     m_clipPathSource = addLandscape(tile, 1.0);
     m_clipPath = new GraphicsEffectClipPathRotated(m_panel->clipAngle(), makeStarPath(56),
         QPointF(0, 0), QTransform::fromTranslate(landscape.width() / 2, landscape.height() / 2));
-    attach(m_clipPathSource, m_clipPath, m_options);
+    m_clipPathSource->setGraphicsEffect(m_clipPath);
 
     // Noise over shapes; the item's opacity sets how strong it is.
     tile = addTile(new Tile(QStringLiteral("GraphicsEffectGradientNoise"), Tile::Kind::Effect,
@@ -209,7 +174,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
     m_noiseSource = new SampleShapesItem(badge, tile->content());
     m_noiseSource->setPos(centredIn(tile->contentRect().size(), badge));
     m_noiseSource->setOpacity(m_panel->noiseOpacity());
-    attach(m_noiseSource, new GraphicsEffectGradientNoise, m_options);
+    m_noiseSource->setGraphicsEffect(new GraphicsEffectGradientNoise);
 
     // A soft halo under a smaller badge, leaving room for the shadow to spread.
     tile = addTile(new Tile(QStringLiteral("GraphicsEffectShadow"), Tile::Kind::Effect, family,
@@ -224,7 +189,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
     m_shadow->setDistance(m_panel->shadowDistance());
     m_shadow->setBlurRadius(m_panel->shadowBlurRadius());
     m_shadow->setColor(m_panel->shadowColor());
-    attach(m_shadowSource, m_shadow, m_options);
+    m_shadowSource->setGraphicsEffect(m_shadow);
 }
 
 void GalleryWindow::buildCacheTiles(qreal top)
@@ -254,11 +219,9 @@ void GalleryWindow::buildCacheTiles(qreal top)
             = addTile(new Tile(QStringLiteral("CachedDrawer ") + policy.name, Tile::Kind::Cache,
                           QStringLiteral("CachedDrawer"), policy.name, policy.caption),
                 QPointF(left, top));
-        // With the services off every drawer paints directly, which is what the cached image
-        // must reproduce pixel for pixel.
-        const CacheType type = m_options.servicesOff ? NoCache : policy.type;
-        auto *flow = new CachedFlowItem(tile->contentRect().size(), type, tile->content());
+        auto *flow = new CachedFlowItem(tile->contentRect().size(), policy.type, tile->content());
         m_cacheTiles.append(qMakePair(tile, flow));
+        m_drawCounts.append(0);
         left += step;
     }
 }
@@ -278,9 +241,8 @@ void GalleryWindow::buildGeometryTile(qreal top)
 
     const QPointF centre(150, tile->contentRect().height() / 2);
     const QTransform placement = QTransform::fromTranslate(centre.x(), centre.y());
-    const QTransform initial = m_options.servicesOff ? placement
-                                                     : QTransform::fromScale(1.25, 0.9)
-            * QTransform(1, 0, 0.45, 1, 0, 0) * QTransform().rotate(-24) * placement;
+    const QTransform initial = QTransform::fromScale(1.25, 0.9) * QTransform(1, 0, 0.45, 1, 0, 0)
+        * QTransform().rotate(-24) * placement;
     m_frame = new TransformFrameItem(initial, tile->content());
 
     m_decomposition = new QGraphicsSimpleTextItem(tile->content());
@@ -353,10 +315,7 @@ void GalleryWindow::connectControls()
             m_clipAnimation->start();
     });
 
-    if (m_options.stillFrame) {
-        m_clipPath->setAngle(kStillClipAngle);
-        m_panel->showClipAngle(kStillClipAngle);
-    } else if (m_panel->clipAnimated()) {
+    if (m_panel->clipAnimated()) {
         // Start where the slider stands rather than jumping back to 0.
         m_clipAnimation->start();
         m_clipAnimation->setCurrentTime(
@@ -366,11 +325,22 @@ void GalleryWindow::connectControls()
 
 void GalleryWindow::refreshReadouts()
 {
-    for (const auto &cacheTile : std::as_const(m_cacheTiles)) {
-        const double milliseconds = cacheTile.second->lastPaintMilliseconds();
-        const QString time = milliseconds < 0 ? tr("—") : QString::number(milliseconds, 'f', 2);
-        cacheTile.first->setReadout(
-            tr("%1 ms a paint · drawn %2×").arg(time).arg(cacheTile.second->drawCount()));
+    for (int i = 0; i < m_cacheTiles.size(); ++i) {
+        const CachedFlowItem *flow = m_cacheTiles[i].second;
+        const double milliseconds = flow->lastPaintMilliseconds();
+        const int drawCount = flow->drawCount();
+        // The draw function runs at a rebuild and never at a hit, so a draw count that moved
+        // since the last readout tells one from the other.
+        QString readout;
+        if (milliseconds < 0)
+            readout = tr("not painted yet");
+        else if (drawCount != m_drawCounts[i])
+            readout = tr("%1 ms · rebuilt · drawn %2×").arg(milliseconds, 0, 'f', 2).arg(drawCount);
+        else
+            readout
+                = tr("%1 ms · cache hit · drawn %2×").arg(milliseconds, 0, 'f', 2).arg(drawCount);
+        m_drawCounts[i] = drawCount;
+        m_cacheTiles[i].first->setReadout(readout);
     }
     QWidget *grabber = QWidget::mouseGrabber();
     m_guardTile->setReadout(tr("QWidget::mouseGrabber(): %1")
@@ -408,28 +378,4 @@ void GalleryWindow::showDecomposition()
         text += line + QLatin1Char('\n');
     text.chop(1);
     m_decomposition->setText(text);
-}
-
-QJsonDocument GalleryWindow::tileGeometry(qreal pixelRatio) const
-{
-    QJsonArray tiles;
-    for (const Tile *tile : m_tiles) {
-        const QRectF inScene = tile->mapRectToScene(tile->contentRect());
-        const QRect inViewport = m_view->mapFromScene(inScene).boundingRect();
-        const QPoint topLeft = m_view->viewport()->mapTo(this, inViewport.topLeft());
-        const QRectF inWindow(
-            QPointF(topLeft) * pixelRatio, QSizeF(inViewport.size()) * pixelRatio);
-        QJsonObject entry;
-        entry[QStringLiteral("name")] = tile->name();
-        entry[QStringLiteral("kind")] = kindName(tile->kind());
-        entry[QStringLiteral("x")] = qRound(inWindow.x());
-        entry[QStringLiteral("y")] = qRound(inWindow.y());
-        entry[QStringLiteral("width")] = qRound(inWindow.width());
-        entry[QStringLiteral("height")] = qRound(inWindow.height());
-        tiles.append(entry);
-    }
-    QJsonObject root;
-    root[QStringLiteral("cardColor")] = Tile::cardColor().name();
-    root[QStringLiteral("tiles")] = tiles;
-    return QJsonDocument(root);
 }

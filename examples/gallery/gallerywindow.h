@@ -4,9 +4,6 @@
 #ifndef EASEL_GALLERY_GALLERYWINDOW_H
 #define EASEL_GALLERY_GALLERYWINDOW_H
 
-#include "galleryoptions.h"
-
-#include <QJsonDocument>
 #include <QVector>
 #include <QWidget>
 
@@ -15,6 +12,7 @@ class QGraphicsItem;
 class QGraphicsScene;
 class QGraphicsSimpleTextItem;
 class QPropertyAnimation;
+class QTimer;
 QT_END_NAMESPACE
 
 class CachedFlowItem;
@@ -22,6 +20,7 @@ class ControlPanel;
 class GalleryView;
 class GraphicsEffectClipPathRotated;
 class GraphicsEffectShadow;
+class GraphicsViewportMouseGuard;
 class Tile;
 class TransformFrameItem;
 
@@ -32,14 +31,13 @@ class GalleryWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit GalleryWindow(const GalleryOptions &options, QWidget *parent = nullptr);
+    explicit GalleryWindow(QWidget *parent = nullptr);
     ~GalleryWindow() override;
 
-    // Each tile's name, kind and content area in this window's pixels, times \a pixelRatio, so
-    // that a test can cut the tiles out of a screenshot.
-    QJsonDocument tileGeometry(qreal pixelRatio) const;
-
 private:
+    // The screenshot and the test reach in through galleryhooks.cpp.
+    friend class GalleryHooks;
+
     Tile *addTile(Tile *tile, const QPointF &position);
     qreal addHeading(const QString &text, qreal top);
     void buildEffectTiles(qreal top);
@@ -50,7 +48,6 @@ private:
     void refreshReadouts();
     void showDecomposition();
 
-    GalleryOptions m_options;
     QGraphicsScene *m_scene;
     GalleryView *m_view;
     ControlPanel *m_panel;
@@ -63,9 +60,13 @@ private:
     GraphicsEffectClipPathRotated *m_clipPath = nullptr;
     QPropertyAnimation *m_clipAnimation = nullptr;
     QVector<QPair<Tile *, CachedFlowItem *>> m_cacheTiles;
+    // Each drawer's draw count at the last readout.
+    QVector<int> m_drawCounts;
     TransformFrameItem *m_frame = nullptr;
     QGraphicsSimpleTextItem *m_decomposition = nullptr;
     Tile *m_guardTile = nullptr;
+    GraphicsViewportMouseGuard *m_guard = nullptr;
+    QTimer *m_readoutTimer = nullptr;
 };
 
 #endif // EASEL_GALLERY_GALLERYWINDOW_H

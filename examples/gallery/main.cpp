@@ -4,6 +4,7 @@
 // The Easel gallery: one tile per drawing service of the library, live, with controls to play
 // with them. With --screenshot it renders itself into a PNG instead and exits, which needs no
 // display (QT_QPA_PLATFORM=offscreen).
+#include "galleryhooks.h"
 #include "gallerywindow.h"
 
 #include <QApplication>
@@ -43,7 +44,8 @@ int takeScreenshot(GalleryWindow &window, const QString &imageFile, const QStrin
         return 1;
     }
     if (!tilesFile.isEmpty()
-        && !writeFile(tilesFile, window.tileGeometry(shot.devicePixelRatio()).toJson())) {
+        && !writeFile(
+            tilesFile, GalleryHooks::tileGeometry(window, shot.devicePixelRatio()).toJson())) {
         complain(QCoreApplication::translate("main", "cannot write %1").arg(tilesFile));
         return 1;
     }
@@ -82,7 +84,8 @@ int main(int argc, char **argv)
     GalleryOptions options;
     options.servicesOff = parser.isSet(servicesOff);
     options.stillFrame = parser.isSet(screenshot);
-    GalleryWindow window(options);
+    GalleryWindow window;
+    GalleryHooks::apply(window, options);
 
     if (options.stillFrame)
         return takeScreenshot(window, parser.value(screenshot), parser.value(tiles));

@@ -5,6 +5,7 @@
 #define EASEL_CACHEDDRAWER_H
 
 #include <easel/easel_export.h>
+#include <easel/version.h>
 
 #include <QObject>
 #include <QRectF>
@@ -153,6 +154,7 @@ struct EASEL_EXPORT DrawContextSVG : DrawContext
     DrawContextSVG(QPainter *, const QRectF &, const QTransform &&, int) = delete;
     DrawContextSVG(QPainter *, const QRectF &&, const QTransform &&, int) = delete;
 
+    /*! \brief The host's own value, stored as given. */
     int userValue;
 };
 
@@ -178,7 +180,9 @@ struct EASEL_EXPORT DrawContextText : DrawContext
         const QStyleOptionGraphicsItem *, QWidget *)
         = delete;
 
+    /*! \brief The style option passed to QGraphicsItem::paint(), or null. */
     const QStyleOptionGraphicsItem *option;
+    /*! \brief The widget passed to QGraphicsItem::paint(), or null. */
     QWidget *widget;
 };
 

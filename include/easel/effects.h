@@ -5,6 +5,7 @@
 #define EASEL_EFFECTS_H
 
 #include <easel/easel_export.h>
+#include <easel/version.h>
 
 #include <QColor>
 #include <QGraphicsEffect>
@@ -52,6 +53,9 @@ class NoiseGenerator;
 class EASEL_EXPORT GraphicsEffectBackgroundColor : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The fill colour, read with backgroundColor() and written with setBackgroundColor().
+     */
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
 
 public:
@@ -73,6 +77,9 @@ public:
     void setBackgroundColor(QColor backgroundColor);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
@@ -93,6 +100,9 @@ private:
 class EASEL_EXPORT GraphicsEffectClip : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The clip rectangle, read with clipRect() and written with setClipRect().
+     */
     Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect)
 
 public:
@@ -113,7 +123,14 @@ public:
     void setClipRect(QRectF clipRect);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
     void sourceChanged(ChangeFlags flags) override;
 
 private:
@@ -143,6 +160,10 @@ private:
 class EASEL_EXPORT GraphicsEffectClipPathRotated : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The rotation of the clip path in degrees, read with angle() and written with
+     * setAngle(), so that a QPropertyAnimation can turn it.
+     */
     Q_PROPERTY(double angle READ angle WRITE setAngle)
 
 public:
@@ -166,7 +187,14 @@ public:
     void setAngle(double angle);
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
     void sourceChanged(ChangeFlags flags) override;
 
 private:
@@ -209,10 +237,16 @@ class EASEL_EXPORT GraphicsEffectGradientNoise : public QGraphicsEffect
     Q_OBJECT
 
 public:
+    /*!
+     * \brief Creates the effect; a non-null \a parent owns it.
+     */
     explicit GraphicsEffectGradientNoise(QObject *parent = nullptr);
     ~GraphicsEffectGradientNoise() override;
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
@@ -221,16 +255,24 @@ private:
     const std::shared_ptr<Easel::NoiseGenerator> m_noise;
 };
 
+namespace Easel {
+class RetainedShadow;
+}
+
 /*!
  * \brief Paints a soft shadow halo in one colour underneath the unchanged source.
  *
- * The shadow is the whole source image stretched about its centre by distance() device pixels on
- * every side, blurred with blurRadius() and filled with color(); only its coverage counts. The
- * effect grows the source's bounding rectangle by distance() + blurRadius() on every side.
+ * The shadow is the whole source image stretched about its centre by distance() on every side,
+ * blurred with blurRadius() and filled with color(); only its coverage counts. The effect grows
+ * the source's bounding rectangle by distance() + blurRadius() on every side.
  *
  * Drawing happens in device pixels: the painter's zoom or rotation scales neither the stretch
- * nor the blur. The painter's opacity, composition mode, clipping and render hints apply to the
- * shadow and the source alike.
+ * nor the blur. On a device with a pixel ratio other than 1 (a high-DPI screen) the distance and
+ * the blur radius count in logical pixels, so the shadow is the one at ratio 1 at the device's
+ * resolution. The painter's composition mode, clipping and render hints apply to the shadow and
+ * the source alike. The painter's opacity is already in the source image that Qt hands to the
+ * effect, so the source looks as it does without the effect, and the shadow, made from that image,
+ * follows the opacity once.
  *
  * Degenerate values: when distance() + blurRadius() is zero or less, or when it or twice the
  * distance is not finite (NaN or infinite), the source is drawn as if there were no effect; so it
@@ -238,6 +280,9 @@ private:
  * than 32767 pixels a side or 256 MiB). A negative distance large enough to shrink the shadow to
  * nothing, or a stretched shadow too large for an image, leaves out the shadow and draws only the
  * source.
+ *
+ * By default the shadow is made anew at every draw, and its work images last only for that draw.
+ * setShadowRetained() keeps the finished shadow instead.
  */
 class EASEL_EXPORT GraphicsEffectShadow : public QGraphicsEffect
 {
@@ -251,7 +296,8 @@ public:
     ~GraphicsEffectShadow() override;
 
     /*!
-     * \brief Returns how far the shadow reaches beyond each edge of the source, in device pixels.
+     * \brief Returns how far the shadow reaches beyond each edge of the source, in device pixels
+     * (of a device pixel ratio of 1; the painter's zoom does not scale it).
      * Defaults to 4.
      */
     double distance() const;
@@ -262,7 +308,8 @@ public:
     void setDistance(double distance);
 
     /*!
-     * \brief Returns the blur radius in device pixels. Defaults to 10.
+     * \brief Returns the blur radius in device pixels (of a device pixel ratio of 1). Defaults to
+     * 10.
      */
     double blurRadius() const;
 
@@ -283,6 +330,24 @@ public:
     void setColor(const QColor &color);
 
     /*!
+     * \brief Returns whether the finished shadow is kept between draws. Defaults to false.
+     */
+    bool isShadowRetained() const;
+
+    /*!
+     * \brief Keeps the finished shadow between draws when \a retained is true.
+     *
+     * A retained shadow is drawn again as it is while the source image (the same pixmap, by its
+     * QPixmap::cacheKey()), distance(), blurRadius(), color() and the device pixel ratio stay as
+     * they were; any change makes it anew at the next draw. A repaint that changes none of them
+     * then costs two image draws. The memory is one image per effect, of the shadow's size in
+     * device pixels: 4 bytes a pixel, (width + 2 × distance) × (height + 2 × distance) of the
+     * padded source image, about 0.5 MiB for a 400 × 300 item at the default values. Setting it
+     * to false gives that memory back. Nothing else of the drawing changes.
+     */
+    void setShadowRetained(bool retained);
+
+    /*!
      * \brief Returns \a rect grown by distance() + blurRadius() on every side.
      *
      * The result is never smaller than \a rect: a negative reach returns \a rect. A reach that is
@@ -291,12 +356,17 @@ public:
     QRectF boundingRectFor(const QRectF &rect) const override;
 
 protected:
+    /*!
+     * \brief Draws the source through \a painter as the class description says.
+     */
     void draw(QPainter *painter) override;
 
 private:
     double m_distance = 4.0;
     double m_blurRadius = 10.0;
     QColor m_color;
+    // Null unless the shadow is retained; the type is private to the library.
+    std::unique_ptr<Easel::RetainedShadow> m_retained;
 };
 
 #endif // EASEL_EFFECTS_H

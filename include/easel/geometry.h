@@ -5,6 +5,7 @@
 #define EASEL_GEOMETRY_H
 
 #include <easel/easel_export.h>
+#include <easel/version.h>
 
 #include <QPointF>
 #include <QRectF>

@@ -5,6 +5,7 @@
 #define EASEL_MOUSEGUARD_H
 
 #include <easel/easel_export.h>
+#include <easel/version.h>
 
 #include <QObject>
 
@@ -42,10 +43,17 @@ class HeldMouseGrab;
 class EASEL_EXPORT GraphicsViewportMouseGuard : public QObject
 {
 public:
+    /*!
+     * \brief Creates a guard; a non-null \a parent owns it.
+     */
     explicit GraphicsViewportMouseGuard(QObject *parent = nullptr);
     ~GraphicsViewportMouseGuard() override;
 
 protected:
+    /*!
+     * \brief Grabs or releases the mouse for \a watched as the class description says, and
+     * returns false: \a event always goes on to \a watched unchanged.
+     */
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

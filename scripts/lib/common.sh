@@ -7,11 +7,24 @@
 EASEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 EASEL_JOBS=${EASEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# Debian packages the library, its tests and its benchmarks are built with, and the Qt of each
-# supported major version.
-EASEL_PACKAGES=(cmake g++ make pkg-config libbenchmark-dev)
+# Debian packages the library and its examples are built with; what the tests and benchmarks need
+# beside them; and the Qt of each supported major version.
+EASEL_PACKAGES=(cmake g++ make)
+EASEL_TEST_PACKAGES=(pkg-config libbenchmark-dev)
 EASEL_QT5_PACKAGES=(qtbase5-dev qtbase5-dev-tools)
 EASEL_QT6_PACKAGES=(qt6-base-dev qt6-base-dev-tools)
+# The Python module of each Qt: SIP, PyQt's .sip files, Python's headers, and pytest for its tests.
+EASEL_PYTHON_PACKAGES=(python3-dev sip-tools python3-sipbuild python3-pyqtbuild python3-pytest)
+EASEL_PYTHON_QT5_PACKAGES=(python3-pyqt5 pyqt5-dev)
+EASEL_PYTHON_QT6_PACKAGES=(python3-pyqt6 pyqt6-dev)
+
+# easel_python_packages MAJOR: the Debian packages of the Python module for that Qt.
+easel_python_packages() {
+    case $1 in
+    5) echo "${EASEL_PYTHON_PACKAGES[@]}" "${EASEL_PYTHON_QT5_PACKAGES[@]}" ;;
+    6) echo "${EASEL_PYTHON_PACKAGES[@]}" "${EASEL_PYTHON_QT6_PACKAGES[@]}" ;;
+    esac
+}
 
 # easel_qt_packages MAJOR: the Debian packages of that Qt.
 easel_qt_packages() {
@@ -68,14 +81,16 @@ easel_install_packages() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing </dev/null
 }
 
-# Configures the build tree once; later runs reuse it and rebuild only what changed.
+# easel_configure PRESET DIR [CMAKE ARGUMENTS...]: configures DIR with a preset of
+# CMakePresets.json, the same configurations an IDE offers. The first configure shows CMake's
+# report; later runs keep the tree and rebuild only what changed.
 easel_configure() {
-    local dir=$1
-    shift
+    local preset=$1 dir=$2
+    shift 2
     if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$EASEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEASEL_WERROR=ON "$@"
+        cmake -S "$EASEL_ROOT" --preset "$preset" -B "$dir" "$@"
     else
-        cmake "$dir" "$@" >/dev/null
+        cmake -S "$EASEL_ROOT" --preset "$preset" -B "$dir" "$@" >/dev/null
     fi
 }
 

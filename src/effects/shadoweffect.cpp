@@ -3,99 +3,34 @@
 
 #include <easel/effects.h>
 
+#include "common/imagelimits_p.h"
 #include "painterguards_p.h"
-#include "shadowcolour_p.h"
-#include "shadowsize_p.h"
+#include "shadowrenderer_p.h"
 
-#include <QImage>
 #include <QPixmap>
+#include <QPointer>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-
-// Qt's Widgets module exports its blur without declaring it in a public header.
-QT_BEGIN_NAMESPACE
-void qt_blurImage(
-    QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly, int transposed = 0);
-QT_END_NAMESPACE
 
 namespace {
 
-// Moves every pixel of \a image by (-shift, -shift) and clears what nothing moved into: the same
-// bytes as drawing the image at (-shift, -shift) onto a transparent one in Source mode.
-void shiftUpLeft(QImage &image, int shift)
+// Draws at full opacity for the scope and sets the painter's opacity back afterwards.
+class FullOpacityGuard
 {
-    const int width = image.width();
-    const int height = image.height();
-    if (std::abs(shift) >= width || std::abs(shift) >= height) {
-        image.fill(0);
-        return;
-    }
-    const qsizetype stride = image.bytesPerLine();
-    uchar *bits = image.bits();
-    const int pixelBytes = 4;
-    const int kept = (width - std::abs(shift)) * pixelBytes;
-    const int from = shift > 0 ? shift * pixelBytes : 0;
-    const int to = shift > 0 ? 0 : -shift * pixelBytes;
-    // Rows move up for a positive shift, so run the way that reads each row before it is written.
-    for (int i = 0; i < height; ++i) {
-        const int y = shift > 0 ? i : height - 1 - i;
-        uchar *line = bits + y * stride;
-        const int sourceRow = y + shift;
-        if (sourceRow < 0 || sourceRow >= height) {
-            std::memset(line, 0, size_t(width * pixelBytes));
-            continue;
-        }
-        std::memmove(line + to, bits + sourceRow * stride + from, size_t(kept));
-        std::memset(shift > 0 ? line + kept : line, 0, size_t(width * pixelBytes - kept));
-    }
-}
-
-// The source stretched to \a size and drawn at (-distance, -distance) onto a transparent image of
-// that size.
-QImage silhouetteOf(const QPixmap &source, const QSize &size, double distance)
-{
-    QPixmap stretched = source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const int shift = int(distance);
-    if (shift == distance) {
-        // A whole-pixel offset copies pixels unchanged, so the stretched image can be moved in
-        // place rather than drawn into a second one.
-        QImage moved = stretched.toImage();
-        if (moved.format() == QImage::Format_ARGB32_Premultiplied && moved.size() == size) {
-            stretched = QPixmap();
-            shiftUpLeft(moved, shift);
-            return moved;
-        }
-    }
-    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
-    silhouette.fill(0);
-    QPainter painter(&silhouette);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(QPointF(-distance, -distance), stretched);
-    painter.end();
-    return silhouette;
-}
-
-// The source stretched by \a distance beyond each of its edges, blurred by \a blurRadius and
-// filled with \a color, in an image of \a size.
-QImage makeShadow(const QPixmap &source, const QSize &size, double distance, double blurRadius,
-    const QColor &color)
-{
-    QImage silhouette = silhouetteOf(source, size, distance);
-
-    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(0);
+public:
+    explicit FullOpacityGuard(QPainter *painter) : m_painter(painter), m_opacity(painter->opacity())
     {
-        // Only the coverage matters: the colour comes from the fill below.
-        QPainter painter(&shadow);
-        qt_blurImage(&painter, silhouette, blurRadius, false, true, 0);
+        m_painter->setOpacity(1.0);
     }
+    ~FullOpacityGuard() { m_painter->setOpacity(m_opacity); }
 
-    // Each pixel becomes the colour weighted by the blurred coverage.
-    fillSourceIn(shadow, color);
-    return shadow;
-}
+    FullOpacityGuard(const FullOpacityGuard &) = delete;
+    FullOpacityGuard &operator=(const FullOpacityGuard &) = delete;
+
+private:
+    QPainter *m_painter;
+    double m_opacity;
+};
 
 } // namespace
 
@@ -138,6 +73,19 @@ void GraphicsEffectShadow::setColor(const QColor &color)
     m_color = color;
 }
 
+bool GraphicsEffectShadow::isShadowRetained() const
+{
+    return m_retained != nullptr;
+}
+
+void GraphicsEffectShadow::setShadowRetained(bool retained)
+{
+    if (!retained)
+        m_retained.reset();
+    else if (!m_retained)
+        m_retained = std::make_unique<Easel::RetainedShadow>();
+}
+
 QRectF GraphicsEffectShadow::boundingRectFor(const QRectF &rect) const
 {
     const double margin = m_blurRadius + m_distance;
@@ -153,9 +101,17 @@ QRectF GraphicsEffectShadow::boundingRectFor(const QRectF &rect) const
 
 void GraphicsEffectShadow::draw(QPainter *painter)
 {
-    const double reach = m_distance + m_blurRadius;
+    // The source's paint() may delete this effect (by removing or replacing it) while
+    // sourcePixmap() renders it, so the values are read before and the effect is touched after
+    // only while it is still alive.
+    const double distance = m_distance;
+    const double blurRadius = m_blurRadius;
+    const QColor color = m_color;
+    const QPointer<GraphicsEffectShadow> alive(this);
+
+    const double reach = distance + blurRadius;
     // A reach or stretch that is not finite has no sensible shadow; the negation catches NaN.
-    if (!(reach > 0) || !std::isfinite(reach) || !std::isfinite(m_distance + m_distance)) {
+    if (!(reach > 0) || !std::isfinite(reach) || !std::isfinite(distance + distance)) {
         drawSource(painter);
         return;
     }
@@ -173,11 +129,18 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     if (source.isNull())
         return;
 
-    // Stretch and blur are in device pixels, whatever the painter's zoom or rotation.
+    // Stretch and blur are in device pixels, whatever the painter's zoom or rotation. The source
+    // image has as many pixels per logical unit as the device has, and so has the shadow.
     const Easel::DeviceSpaceGuard deviceSpace(painter);
-    const QSize size = shadowImageSize(source.size(), m_distance);
-    if (!size.isEmpty())
-        painter->drawImage(
-            QPointF(offset), makeShadow(source, size, m_distance, m_blurRadius, m_color));
-    painter->drawPixmap(QPointF(offset), source, QRectF());
+    // The source image already carries the painter's opacity, and the shadow made from it too;
+    // painting them at that opacity again would apply it twice.
+    const FullOpacityGuard fullOpacity(painter);
+    const qreal ratio = source.devicePixelRatio();
+    const Easel::ShadowStyle style {distance * ratio, blurRadius * ratio, color, ratio != 1};
+    const QPointF position(offset);
+    if (alive && alive->m_retained)
+        painter->drawImage(position, alive->m_retained->shadowFor(source, style));
+    else
+        Easel::drawShadow(painter, position, source, style);
+    painter->drawPixmap(position, source, QRectF());
 }

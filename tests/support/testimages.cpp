@@ -33,3 +33,18 @@ QImage everyPixelKind(quint32 seed)
     }
     return image;
 }
+
+QImage mostlyOpaqueImage(quint32 seed)
+{
+    QImage image(1021, 97, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 roll = random.bounded(200);
+            const QRgb colour = random.generate();
+            line[x] = roll == 0 ? colour & 0x00ffffffu : roll == 1 ? colour : colour | 0xff000000u;
+        }
+    }
+    return image;
+}

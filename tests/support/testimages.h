@@ -22,4 +22,8 @@ QString firstDifference(const QImage &actual, const QImage &expected);
 // a Format_ARGB32_Premultiplied image of 256 x 512 pixels, the same for the same seed.
 QImage everyPixelKind(quint32 seed);
 
+// Opaque pixels of every colour with, here and there, a translucent or transparent one: a
+// Format_ARGB32_Premultiplied image of 1021 x 97 pixels, the same for the same seed.
+QImage mostlyOpaqueImage(quint32 seed);
+
 #endif // EASEL_TESTS_TESTIMAGES_H

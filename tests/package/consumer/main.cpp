@@ -24,6 +24,6 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("installed Easel works: rotation %g, scale %g x %g\n", rotation, scale.width(),
-                scale.height());
+        scale.height());
     return 0;
 }

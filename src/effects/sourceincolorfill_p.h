@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#ifndef EASEL_SHADOWCOLOUR_P_H
-#define EASEL_SHADOWCOLOUR_P_H
+#ifndef EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
+#define EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
 
 #include <QColor>
 #include <QImage>
@@ -13,6 +13,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace Easel {
 
 // Filling an image with one colour in QPainter::CompositionMode_SourceIn makes each pixel a
 // function of its alpha alone. Qt's own fill, made once on a row that holds every alpha, gives
@@ -34,13 +36,28 @@ inline std::array<QRgb, 256> sourceInFillTable(const QColor &color)
     return table;
 }
 
+// The table of the colour asked for last: a shadow keeps its colour from one draw to the next,
+// and making the table costs a painter on a small image. GUI thread only, like every effect.
+inline const std::array<QRgb, 256> &lastSourceInFillTable(const QColor &color)
+{
+    static QColor lastColor;
+    static std::array<QRgb, 256> table;
+    static bool made = false;
+    if (!made || color != lastColor) {
+        table = sourceInFillTable(color);
+        lastColor = color;
+        made = true;
+    }
+    return table;
+}
+
 // The same bytes as filling all of \a image (Format_ARGB32_Premultiplied) with \a color in
 // CompositionMode_SourceIn, in a fraction of the time.
 inline void fillSourceIn(QImage &image, const QColor &color)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull())
         return;
-    const std::array<QRgb, 256> table = sourceInFillTable(color);
+    const std::array<QRgb, 256> &table = lastSourceInFillTable(color);
     const int width = image.width();
     const int height = image.height();
     const qsizetype stride = image.bytesPerLine();
@@ -69,4 +86,6 @@ inline void fillSourceIn(QImage &image, const QColor &color)
     }
 }
 
-#endif // EASEL_SHADOWCOLOUR_P_H
+} // namespace Easel
+
+#endif // EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
