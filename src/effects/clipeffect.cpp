@@ -26,17 +26,10 @@ void GraphicsEffectClip::draw(QPainter *painter)
 {
     const Easel::PainterStateGuard guard(painter);
     painter->setClipRect(m_clipRect, Qt::ReplaceClip);
-    if (!m_sourceKnown) {
-        m_sourceWidget = Easel::widgetWithEffect(this);
-        m_sourceKnown = true;
-    }
-    if (m_sourceWidget) {
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
-        painter->drawPixmap(offset, pixmap);
-    } else {
-        drawSource(painter);
-    }
+    Easel::drawUnderClip(
+        painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
+        [&] { drawSource(painter); },
+        [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
 }
 
 void GraphicsEffectClip::sourceChanged(ChangeFlags flags)

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QGraphicsEffect>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 namespace Easel {
@@ -26,6 +29,37 @@ inline QWidget *widgetWithEffect(const QGraphicsEffect *effect)
             return widget;
     }
     return nullptr;
+}
+
+/*
+ * Whether \a effect's source is a widget: looked up at the first draw after a change of source
+ * (\a known false) and kept in \a widget until the next change.
+ */
+inline bool sourceIsWidget(const QGraphicsEffect *effect, QPointer<QWidget> &widget, bool &known)
+{
+    if (!known) {
+        widget = widgetWithEffect(effect);
+        known = true;
+    }
+    return !widget.isNull();
+}
+
+/*
+ * Draws a clip effect's source under the clip set on \a painter: a widget source through its
+ * pixmap (\a sourcePixmap, given a place for the offset), since Qt would drop the clip, and an
+ * item source through \a drawSource, as Qt's own effects do.
+ */
+template<typename DrawSource, typename SourcePixmap>
+void drawUnderClip(
+    QPainter *painter, bool widgetSource, DrawSource drawSource, SourcePixmap sourcePixmap)
+{
+    if (!widgetSource) {
+        drawSource();
+        return;
+    }
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(&offset);
+    painter->drawPixmap(offset, pixmap);
 }
 
 } // namespace Easel
