@@ -270,6 +270,7 @@ private Q_SLOTS:
     void rotatedClip_data();
     void rotatedClip();
     void rotatedClipOfVastCurve();
+    void rotatedClipOfFarLinesBesideSmallCurve();
     void rotatedClipOfLargeCurveAtEveryAngle();
     void rotatedClipOfLargeClosedCurve_data();
     void rotatedClipOfLargeClosedCurve();
@@ -861,6 +862,25 @@ void TestEffects::rotatedClipOfVastCurve()
     const QImage image = renderItem(item.get(), QSize(10, 10), effect);
 
     // The curve misses the source's one unit, so nothing of it is drawn.
+    QCOMPARE(image, filled(QSize(10, 10), QRect(), Qt::red));
+}
+
+void TestEffects::rotatedClipOfFarLinesBesideSmallCurve()
+{
+    // Found by fuzzing: a small curve along the line y = x - 1, through the corner of a source
+    // one unit wide, closed by straight lines reaching 1e19 units away. No curve is large, but
+    // Qt's path clipper, cutting the lines that far away, left nothing of the path along one
+    // edge of the source and then read the last element of that empty path.
+    QPainterPath path;
+    path.moveTo(0, -1);
+    path.cubicTo(0, -1, 2, 1, 6.1, 5.1);
+    path.lineTo(1e17, 3e16);
+    path.lineTo(-1e19, -1e19);
+    const auto item = std::make_unique<SpyItem>(QRectF(5, 5, 1, 1));
+    auto *effect = new GraphicsEffectClipPathRotated(0, path, QPointF(), QTransform());
+    const QImage image = renderItem(item.get(), QSize(10, 10), effect);
+
+    // The path lies below the line through the source's corner, so nothing of it is drawn.
     QCOMPARE(image, filled(QSize(10, 10), QRect(), Qt::red));
 }
 
