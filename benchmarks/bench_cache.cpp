@@ -6,6 +6,8 @@
 // the figures measured in this very run.
 #include <easel/cacheddrawer.h>
 
+#include "benchmarkmain.h"
+
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -414,17 +416,9 @@ void printRatio(const CollectingReporter &reporter, const char *what, const char
     std::printf("%-62s %9.2fx  %s\n", what, a->second / b->second, goal);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The ratios of this run, and what the drawers hold in memory.
+void printSummary(const CollectingReporter &reporter)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
     std::printf("\nRatios of this run (time of the first over time of the second):\n");
     printRatio(reporter, "(a) ImmediateCache hit / bare drawImage", "BM_ImmediateCacheHit",
         "BM_BareDrawImage", "goal <= 1.15");
@@ -453,5 +447,11 @@ int main(int argc, char **argv)
         2.0 * kSide * kSide * 4 / 1e6);
     std::printf("Memory: the 120 drawers of (e) hold %.1f MB (240 x 160 and 120 x 80 each).\n",
         kColumns * kRows * (4 * kItemWidth * kItemHeight + kItemWidth * kItemHeight) * 4 / 1e6);
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Easel::benchmarkMain<CollectingReporter>(argc, argv, printSummary);
 }

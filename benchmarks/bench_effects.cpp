@@ -123,11 +123,19 @@ protected:
 
 using EffectFactory = std::function<QGraphicsEffect *()>;
 
+// Whether the item is updated before every draw, so that Qt renders its source anew, or left
+// alone, so that Qt hands an effect the source image it has cached.
+enum class SourceChange
+{
+    Changed,
+    Unchanged
+};
+
 // Renders one item, placed with a margin for halos, through a scene onto an image, once per
 // iteration.
-void drawItem(benchmark::State &state, QSize itemSize, const EffectFactory &makeEffect)
+void renderItem(benchmark::State &state, QSize itemSize, int margin, SourceChange change,
+    const EffectFactory &makeEffect)
 {
-    const int margin = 32;
     QGraphicsScene scene(0, 0, itemSize.width() + 2 * margin, itemSize.height() + 2 * margin);
     auto *item = new FilledItem(itemSize);
     item->setPos(margin, margin);
@@ -137,6 +145,8 @@ void drawItem(benchmark::State &state, QSize itemSize, const EffectFactory &make
     QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
     const QRectF area = scene.sceneRect();
     for (auto _ : state) {
+        if (change == SourceChange::Changed)
+            item->update();
         image.fill(0);
         QPainter painter(&image);
         scene.render(&painter, area, area);
@@ -144,6 +154,11 @@ void drawItem(benchmark::State &state, QSize itemSize, const EffectFactory &make
         benchmark::DoNotOptimize(image.constBits());
     }
     setPixelRate(state, qint64(itemSize.width()) * itemSize.height());
+}
+
+void drawItem(benchmark::State &state, QSize itemSize, const EffectFactory &makeEffect)
+{
+    renderItem(state, itemSize, 32, SourceChange::Unchanged, makeEffect);
 }
 
 QGraphicsEffect *qtDropShadow()
@@ -161,35 +176,11 @@ QGraphicsEffect *shadow()
 }
 
 // The shadow against Qt's drop shadow on one item: each draw renders the scene once. With a
-// changed source the item is updated before every draw, so that Qt renders it anew and both
-// effects make their shadow from a new source image; unchanged, Qt hands over the cached one.
-enum class SourceChange
-{
-    Changed,
-    Unchanged
-};
-
+// changed source both effects make their shadow from a new source image each draw.
 void drawShadowed(
     benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
 {
-    const int margin = 48;
-    QGraphicsScene scene(0, 0, itemSize.width() + 2 * margin, itemSize.height() + 2 * margin);
-    auto *item = new FilledItem(itemSize);
-    item->setPos(margin, margin);
-    scene.addItem(item);
-    item->setGraphicsEffect(makeEffect());
-    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    const QRectF area = scene.sceneRect();
-    for (auto _ : state) {
-        if (change == SourceChange::Changed)
-            item->update();
-        image.fill(0);
-        QPainter painter(&image);
-        scene.render(&painter, area, area);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    setPixelRate(state, qint64(itemSize.width()) * itemSize.height());
+    renderItem(state, itemSize, 48, change, makeEffect);
 }
 
 constexpr int kShadowBlurs[] = {4, 10, 30};

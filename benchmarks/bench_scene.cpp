@@ -9,6 +9,8 @@
 // the draw calls of two views of one scene once settled and while idle, and the peak memory.
 #include <easel/cacheddrawer.h>
 
+#include "benchmarkmain.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsItem>
@@ -297,17 +299,9 @@ void reportTwoViews(CacheType type, const char *name)
         name, first, afterCountdown, settled, g_drawCalls, DrawerCard::paintRequests);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The ratios of the drawer to Qt's own cache in this run, then the two views of one scene.
+void printSummary(const CollectingReporter &reporter)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
     std::printf("\nScene of %d items of %g x %g, ratios of this run:\n", kColumns * kRows,
         kItemWidth, kItemHeight);
     for (const char *row : {"Unchanged", "Pan", "Selection"})
@@ -321,5 +315,11 @@ int main(int argc, char **argv)
     std::printf("Peak resident memory of the benchmarks run: %.0f MB\n", usage.ru_maxrss / 1024.0);
     reportTwoViews(ImmediateCache, "ImmediateCache");
     reportTwoViews(DeferredCache, "DeferredCache");
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Easel::benchmarkMain<CollectingReporter>(argc, argv, printSummary);
 }

@@ -95,6 +95,35 @@ void showExposed(QWidget *widget, const QPoint &position)
     QVERIFY(QTest::qWaitForWindowExposed(widget));
 }
 
+// A shown widget whose mouse input passes through a guard.
+template<typename Widget> struct GuardedWidget
+{
+    Widget widget;
+    GraphicsViewportMouseGuard guard;
+
+    GuardedWidget()
+    {
+        widget.show();
+        widget.installEventFilter(&guard);
+    }
+};
+
+// A guarded viewport on screen beside another window: once the viewport no longer holds the
+// mouse, a click on the other window reaches it.
+template<typename Viewport> struct ViewportBesideWindow
+{
+    Viewport viewport;
+    SpyWidget other;
+    GraphicsViewportMouseGuard guard;
+
+    ViewportBesideWindow()
+    {
+        showExposed(&viewport, QPoint(0, 0));
+        showExposed(&other, QPoint(200, 0));
+        viewport.installEventFilter(&guard);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
@@ -132,10 +161,8 @@ void TestMouseGuard::cleanup()
 
 void TestMouseGuard::leftPressGrabsAndLeftReleaseUngrabs()
 {
-    QWidget widget;
-    widget.show();
-    GraphicsViewportMouseGuard guard;
-    widget.installEventFilter(&guard);
+    GuardedWidget<QWidget> guarded;
+    QWidget &widget = guarded.widget;
 
     send(&widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(QWidget::mouseGrabber(), &widget);
@@ -154,10 +181,8 @@ void TestMouseGuard::otherButtonsLeaveTheGrabAlone_data()
 void TestMouseGuard::otherButtonsLeaveTheGrabAlone()
 {
     QFETCH(Qt::MouseButton, button);
-    QWidget widget;
-    widget.show();
-    GraphicsViewportMouseGuard guard;
-    widget.installEventFilter(&guard);
+    GuardedWidget<QWidget> guarded;
+    QWidget &widget = guarded.widget;
 
     send(&widget, QEvent::MouseButtonPress, button, button);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
@@ -183,10 +208,8 @@ void TestMouseGuard::doubleClickTakesNoGrab_data()
 void TestMouseGuard::doubleClickTakesNoGrab()
 {
     QFETCH(Qt::MouseButton, button);
-    QWidget widget;
-    widget.show();
-    GraphicsViewportMouseGuard guard;
-    widget.installEventFilter(&guard);
+    GuardedWidget<QWidget> guarded;
+    QWidget &widget = guarded.widget;
 
     send(&widget, QEvent::MouseButtonDblClick, button, button);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
@@ -194,10 +217,8 @@ void TestMouseGuard::doubleClickTakesNoGrab()
 
 void TestMouseGuard::widgetReceivesEveryEvent()
 {
-    SpyWidget widget;
-    widget.show();
-    GraphicsViewportMouseGuard guard;
-    widget.installEventFilter(&guard);
+    GuardedWidget<SpyWidget> guarded;
+    SpyWidget &widget = guarded.widget;
 
     send(&widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     send(&widget, QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
@@ -278,12 +299,8 @@ void TestMouseGuard::widgetDestroyedWhileGrabbing()
 
 void TestMouseGuard::popupOpenedByLeftPressEndsTheGrab()
 {
-    ReactingWidget viewport;
-    showExposed(&viewport, QPoint(0, 0));
-    SpyWidget other;
-    showExposed(&other, QPoint(200, 0));
-    GraphicsViewportMouseGuard guard;
-    viewport.installEventFilter(&guard);
+    ViewportBesideWindow<ReactingWidget> windows;
+    ReactingWidget &viewport = windows.viewport;
     QMenu menu;
     menu.addAction(QStringLiteral("Item"));
     viewport.onLeftPress = [&] { menu.popup(viewport.mapToGlobal(QPoint(5, 5))); };
@@ -295,18 +312,14 @@ void TestMouseGuard::popupOpenedByLeftPressEndsTheGrab()
     menu.close();
 
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
-    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QVERIFY(other.received.contains(QEvent::MouseButtonPress));
+    QTest::mouseClick(windows.other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(windows.other.received.contains(QEvent::MouseButtonPress));
 }
 
 void TestMouseGuard::modalDialogOpenedByLeftPressEndsTheGrab()
 {
-    ReactingWidget viewport;
-    showExposed(&viewport, QPoint(0, 0));
-    SpyWidget other;
-    showExposed(&other, QPoint(200, 0));
-    GraphicsViewportMouseGuard guard;
-    viewport.installEventFilter(&guard);
+    ViewportBesideWindow<ReactingWidget> windows;
+    ReactingWidget &viewport = windows.viewport;
     QWidget *grabberInDialog = &viewport;
     viewport.onLeftPress = [&] {
         QDialog dialog;
@@ -325,8 +338,8 @@ void TestMouseGuard::modalDialogOpenedByLeftPressEndsTheGrab()
     // The viewport must not keep the mouse from the dialog.
     QCOMPARE(grabberInDialog, nullptr);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
-    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QVERIFY(other.received.contains(QEvent::MouseButtonPress));
+    QTest::mouseClick(windows.other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(windows.other.received.contains(QEvent::MouseButtonPress));
 }
 
 void TestMouseGuard::guardDestroyedDuringDragReleases()
@@ -345,24 +358,20 @@ void TestMouseGuard::guardDestroyedDuringDragReleases()
 
 void TestMouseGuard::guardRemovedDuringDragReleasesAtItsEnd()
 {
-    SpyWidget widget;
-    showExposed(&widget, QPoint(0, 0));
-    SpyWidget other;
-    showExposed(&other, QPoint(200, 0));
-    GraphicsViewportMouseGuard guard;
-    widget.installEventFilter(&guard);
+    ViewportBesideWindow<SpyWidget> windows;
+    SpyWidget &widget = windows.viewport;
     pressOn(&widget);
     QCOMPARE(QWidget::mouseGrabber(), &widget);
 
-    widget.removeEventFilter(&guard);
+    widget.removeEventFilter(&windows.guard);
     // The drag goes on under the grab; the release ends it even with the guard gone.
     QTest::mouseMove(widget.windowHandle(), QPoint(90, 50));
     QCOMPARE(QWidget::mouseGrabber(), &widget);
     releaseOn(&widget);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 
-    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QVERIFY(other.received.contains(QEvent::MouseButtonPress));
+    QTest::mouseClick(windows.other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(windows.other.received.contains(QEvent::MouseButtonPress));
 }
 
 void TestMouseGuard::hidingTheWidgetReleases()
@@ -389,10 +398,8 @@ void TestMouseGuard::hidingTheWidgetReleases()
 
 void TestMouseGuard::applicationsOwnGrabIsKept()
 {
-    QWidget widget;
-    widget.show();
-    GraphicsViewportMouseGuard guard;
-    widget.installEventFilter(&guard);
+    GuardedWidget<QWidget> guarded;
+    QWidget &widget = guarded.widget;
     widget.grabMouse();
 
     send(&widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);

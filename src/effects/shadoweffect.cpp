@@ -12,28 +12,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Draws at full opacity for the scope and sets the painter's opacity back afterwards.
-class FullOpacityGuard
-{
-public:
-    explicit FullOpacityGuard(QPainter *painter) : m_painter(painter), m_opacity(painter->opacity())
-    {
-        m_painter->setOpacity(1.0);
-    }
-    ~FullOpacityGuard() { m_painter->setOpacity(m_opacity); }
-
-    FullOpacityGuard(const FullOpacityGuard &) = delete;
-    FullOpacityGuard &operator=(const FullOpacityGuard &) = delete;
-
-private:
-    QPainter *m_painter;
-    double m_opacity;
-};
-
-} // namespace
-
 GraphicsEffectShadow::GraphicsEffectShadow(QObject *parent) : QGraphicsEffect(parent)
 {
     m_color.setRgb(0, 0, 0, 80);
@@ -131,10 +109,11 @@ void GraphicsEffectShadow::draw(QPainter *painter)
 
     // Stretch and blur are in device pixels, whatever the painter's zoom or rotation. The source
     // image has as many pixels per logical unit as the device has, and so has the shadow.
-    const Easel::DeviceSpaceGuard deviceSpace(painter);
+    const Easel::PainterStateGuard guard(painter);
+    painter->setWorldTransform(QTransform());
     // The source image already carries the painter's opacity, and the shadow made from it too;
     // painting them at that opacity again would apply it twice.
-    const FullOpacityGuard fullOpacity(painter);
+    painter->setOpacity(1.0);
     const qreal ratio = source.devicePixelRatio();
     const Easel::ShadowStyle style {distance * ratio, blurRadius * ratio, color, ratio != 1};
     const QPointF position(offset);
