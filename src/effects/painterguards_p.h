@@ -5,7 +5,6 @@
 #define EASEL_PAINTERGUARDS_P_H
 
 #include <QPainter>
-#include <QTransform>
 
 namespace Easel {
 
@@ -22,26 +21,6 @@ public:
 
 private:
     QPainter *m_painter;
-};
-
-// Puts the painter into device pixels (identity world transform) for the scope and sets the
-// world transform it had back afterwards, touching nothing else of its state.
-class DeviceSpaceGuard
-{
-public:
-    explicit DeviceSpaceGuard(QPainter *painter)
-        : m_painter(painter), m_worldTransform(painter->worldTransform())
-    {
-        m_painter->setWorldTransform(QTransform());
-    }
-    ~DeviceSpaceGuard() { m_painter->setWorldTransform(m_worldTransform); }
-
-    DeviceSpaceGuard(const DeviceSpaceGuard &) = delete;
-    DeviceSpaceGuard &operator=(const DeviceSpaceGuard &) = delete;
-
-private:
-    QPainter *m_painter;
-    QTransform m_worldTransform;
 };
 
 } // namespace Easel
