@@ -269,8 +269,8 @@ private Q_SLOTS:
 
     void rotatedClip_data();
     void rotatedClip();
-    void rotatedClipOfVastCurve();
-    void rotatedClipOfFarLinesBesideSmallCurve();
+    void rotatedClipFoundByFuzzing_data();
+    void rotatedClipFoundByFuzzing();
     void rotatedClipOfLargeCurveAtEveryAngle();
     void rotatedClipOfLargeClosedCurve_data();
     void rotatedClipOfLargeClosedCurve();
@@ -848,39 +848,39 @@ void TestEffects::rotatedClip()
     QVERIFY(effect->exit == effect->entry);
 }
 
-void TestEffects::rotatedClipOfVastCurve()
+void TestEffects::rotatedClipFoundByFuzzing_data()
 {
-    // Found by fuzzing: a curve some 1e11 units long against a source one unit wide. Cutting it
-    // to the source's rectangle made Qt's path clipper lose the curve's piece inside and
-    // dereference an empty path.
-    QPainterPath path;
-    path.moveTo(2, 0.5);
-    path.cubicTo(233333333335.33334, 4666666667.166667, 150000000002, 3000000000.5, -249999999998,
-        -4999999999.5);
-    const auto item = std::make_unique<SpyItem>(QRectF(5, 5, 1, 1));
-    auto *effect = new GraphicsEffectClipPathRotated(0, path, QPointF(), QTransform());
-    const QImage image = renderItem(item.get(), QSize(10, 10), effect);
+    QTest::addColumn<QPainterPath>("path");
 
-    // The curve misses the source's one unit, so nothing of it is drawn.
-    QCOMPARE(image, filled(QSize(10, 10), QRect(), Qt::red));
+    // A curve some 1e11 units long against a source one unit wide. Cutting it to the source's
+    // rectangle made Qt's path clipper lose the curve's piece inside and dereference an empty
+    // path.
+    QPainterPath vastCurve;
+    vastCurve.moveTo(2, 0.5);
+    vastCurve.cubicTo(233333333335.33334, 4666666667.166667, 150000000002, 3000000000.5,
+        -249999999998, -4999999999.5);
+    QTest::newRow("vast curve") << vastCurve;
+
+    // A small curve along the line y = x - 1, through the corner of the source, closed by
+    // straight lines reaching 1e19 units away. No curve is large, but Qt's path clipper, cutting
+    // the lines that far away, left nothing of the path along one edge of the source and then
+    // read the last element of that empty path.
+    QPainterPath farLines;
+    farLines.moveTo(0, -1);
+    farLines.cubicTo(0, -1, 2, 1, 6.1, 5.1);
+    farLines.lineTo(1e17, 3e16);
+    farLines.lineTo(-1e19, -1e19);
+    QTest::newRow("far lines beside small curve") << farLines;
 }
 
-void TestEffects::rotatedClipOfFarLinesBesideSmallCurve()
+void TestEffects::rotatedClipFoundByFuzzing()
 {
-    // Found by fuzzing: a small curve along the line y = x - 1, through the corner of a source
-    // one unit wide, closed by straight lines reaching 1e19 units away. No curve is large, but
-    // Qt's path clipper, cutting the lines that far away, left nothing of the path along one
-    // edge of the source and then read the last element of that empty path.
-    QPainterPath path;
-    path.moveTo(0, -1);
-    path.cubicTo(0, -1, 2, 1, 6.1, 5.1);
-    path.lineTo(1e17, 3e16);
-    path.lineTo(-1e19, -1e19);
+    QFETCH(QPainterPath, path);
     const auto item = std::make_unique<SpyItem>(QRectF(5, 5, 1, 1));
     auto *effect = new GraphicsEffectClipPathRotated(0, path, QPointF(), QTransform());
     const QImage image = renderItem(item.get(), QSize(10, 10), effect);
 
-    // The path lies below the line through the source's corner, so nothing of it is drawn.
+    // Both paths miss the source's one unit, so nothing of it is drawn.
     QCOMPARE(image, filled(QSize(10, 10), QRect(), Qt::red));
 }
 
