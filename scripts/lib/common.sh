@@ -8,9 +8,10 @@ EASEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 EASEL_JOBS=${EASEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Debian packages the library and its examples are built with; what the tests and benchmarks need
-# beside them; and the Qt of each supported major version.
+# beside them (cpack's Debian packages need file and dpkg-shlibdeps); and the Qt of each supported
+# major version.
 EASEL_PACKAGES=(cmake g++ make)
-EASEL_TEST_PACKAGES=(pkg-config libbenchmark-dev)
+EASEL_TEST_PACKAGES=(pkg-config libbenchmark-dev file dpkg-dev)
 EASEL_QT5_PACKAGES=(qtbase5-dev qtbase5-dev-tools)
 EASEL_QT6_PACKAGES=(qt6-base-dev qt6-base-dev-tools)
 # The Python module of each Qt: SIP, PyQt's .sip files, Python's headers, and pytest for its tests.
