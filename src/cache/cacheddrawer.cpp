@@ -13,6 +13,8 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
+#include <optional>
+
 namespace Easel {
 
 namespace {
@@ -177,16 +179,14 @@ void CachedDrawer::paintItem(
         invalidate();
     m_itemState = state;
 
+    // The cached area starts at (0, 0): an area elsewhere moves the painter there for the paint.
+    std::optional<TransformKeeper> keeper;
+    if (!area.topLeft().isNull()) {
+        keeper.emplace(*painter);
+        painter->translate(area.topLeft());
+    }
     // Copies, so the context cannot outlive what it refers to.
     const QRectF rect(QPointF(0, 0), area.size());
-    if (area.topLeft().isNull()) {
-        const QTransform toDevice = painter->deviceTransform();
-        DrawContextText context(painter, rect, toDevice, option, widget);
-        paint(&context);
-        return;
-    }
-    const TransformKeeper keeper(*painter);
-    painter->translate(area.topLeft()); // the cached area starts at (0, 0)
     const QTransform toDevice = painter->deviceTransform();
     DrawContextText context(painter, rect, toDevice, option, widget);
     paint(&context);

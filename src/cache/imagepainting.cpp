@@ -178,15 +178,18 @@ void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const Q
     if (!chosen || chosen->image().isNull())
         return;
     const QImage &image = chosen->image();
-    const bool exact = image.size() == size;
+    // In cache pixels: an image of the current size is copied by its corner, another stretched.
+    const auto copyImage = [&] {
+        if (image.size() == size)
+            host->drawImage(QPointF(0, 0), image);
+        else
+            host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+    };
 
     // At one device pixel per unit the host's own transform already lands the image pixel for
     // pixel: changing it would change nothing, so a hit at that scale is the copy alone.
     if (scale.width() == 1 && scale.height() == 1 && host->worldMatrixEnabled()) {
-        if (exact)
-            host->drawImage(QPointF(0, 0), image);
-        else
-            host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+        copyImage();
         return;
     }
 
@@ -195,10 +198,7 @@ void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const Q
     host->setTransform(
         QTransform::fromScale(scale.width(), scale.height()).inverted() * restorer.effective(),
         false);
-    if (exact)
-        host->drawImage(QPointF(0, 0), image);
-    else
-        host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+    copyImage();
 }
 
 const QImage *CachedDrawer::findAppropriateImage(const QSize &size) const
