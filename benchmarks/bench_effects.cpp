@@ -192,9 +192,21 @@ std::string shadowRow(const char *heap, int blur, const QSize &item, const char 
         + std::to_string(item.width()) + "x" + std::to_string(item.height()) + "/" + what;
 }
 
+std::string noEffectRow(const QSize &item)
+{
+    return "shadow/" + std::to_string(item.width()) + "x" + std::to_string(item.height())
+        + "/no effect";
+}
+
 // Rows prefixed with heap; every blur and item size, or only blur 10 on 400 x 300.
 void registerShadowComparison(const char *heap, bool everyCase)
 {
+    // The frame without any effect: what every row below pays besides its effect's own work.
+    if (everyCase) {
+        for (const QSize &item : kShadowItems)
+            benchmark::RegisterBenchmark(noEffectRow(item).c_str(), drawShadowed, item,
+                SourceChange::Changed, EffectFactory());
+    }
     for (const int blur : kShadowBlurs) {
         for (const QSize &item : kShadowItems) {
             if (!everyCase && (blur != 10 || item != QSize(400, 300)))

@@ -306,6 +306,8 @@ private Q_SLOTS:
     void shadowFollowsItsSteps();
     void shadowRendererMatchesOracle_data();
     void shadowRendererMatchesOracle();
+    void shadowRendererMatchesOracleOnAnyCoverage_data();
+    void shadowRendererMatchesOracleOnAnyCoverage();
     void retainedShadowKeptUntilSomethingChanges();
     void shadowWorkMemoryGivenBackWhenIdle();
     void shadowRetainedDrawsAsWithout();
@@ -1676,6 +1678,58 @@ void TestEffects::shadowRendererMatchesOracle()
 
     Easel::RetainedShadow retained;
     COMPARE_IMAGES(retained.shadowFor(source, style), expected);
+}
+
+void TestEffects::shadowRendererMatchesOracleOnAnyCoverage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+    QTest::addColumn<QImage::Format>("format");
+
+    // Lines and columns of one pixel, odd and even sides; distances that move the stretched image
+    // by whole and by partial pixels, either way, or shrink it to almost nothing; radii on both
+    // sides of where the blur starts to halve its image, and far beyond the image.
+    const QSize sizes[] = {QSize(1, 1), QSize(1, 9), QSize(9, 1), QSize(2, 2), QSize(3, 5),
+        QSize(61, 37), QSize(64, 40), QSize(203, 3)};
+    const double distances[] = {0.0, 1.0, 4.0, 7.0, -3.0, 2.6, -2.5};
+    const double radii[] = {-3.0, 0.0, 0.5, 2.5, 3.99, 4.0, 5.0, 7.99, 8.0, 10.0, 30.0, 300.0};
+    for (const QSize &size : sizes) {
+        for (const double distance : distances) {
+            for (const double radius : radii) {
+                if (Easel::shadowImageSize(size, distance).isEmpty() || !(distance + radius > 0))
+                    continue;
+                QTest::addRow("%dx%d, distance %g, radius %g", size.width(), size.height(),
+                    distance, radius)
+                    << size << distance << radius << QImage::Format_ARGB32_Premultiplied;
+            }
+        }
+    }
+    // Sources of other formats come through Qt's own drawing.
+    QTest::newRow("opaque source") << QSize(61, 37) << 4.0 << 10.0 << QImage::Format_RGB32;
+    QTest::newRow("unpremultiplied source") << QSize(61, 37) << 4.0 << 10.0 << QImage::Format_ARGB32;
+    QTest::newRow("16-bit source") << QSize(30, 20) << 3.0 << 6.0 << QImage::Format_ARGB4444_Premultiplied;
+}
+
+// Every alpha, beside colours above their alpha, through every size and radius of the blur's
+// work: the coverage alone decides the shadow, whatever the colour channels hold.
+void TestEffects::shadowRendererMatchesOracleOnAnyCoverage()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+    QFETCH(QImage::Format, format);
+
+    const QImage kinds = everyPixelKind(11);
+    const QPixmap source = QPixmap::fromImage(
+        kinds.copy(QRect(QPoint(17, 230), size)).convertToFormat(format));
+    const QColor colour(200, 40, 10, 230);
+    const Easel::ShadowStyle style {distance, blurRadius, colour};
+    QImage rendered(
+        Easel::shadowImageSize(source.size(), distance), QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(0x5a5a5a5a);
+    Easel::renderShadow(source, style, rendered);
+    COMPARE_IMAGES(rendered, plainShadow(source, distance, blurRadius, colour));
 }
 
 void TestEffects::retainedShadowKeptUntilSomethingChanges()

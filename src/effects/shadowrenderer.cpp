@@ -4,14 +4,14 @@
 #include "shadowrenderer_p.h"
 
 #include "common/imagelimits_p.h"
-#include "qtblur_p.h"
+#include "coverageblur_p.h"
 #include "shadowscratch_p.h"
 #include "sourceincolorfill_p.h"
 
 #include <QPainter>
 
-#include <cstdlib>
-#include <cstring>
+#include <array>
+#include <vector>
 
 namespace Easel {
 
@@ -19,35 +19,38 @@ namespace {
 
 constexpr QImage::Format shadowFormat = QImage::Format_ARGB32_Premultiplied;
 
-// Moves every pixel of \a image by (-shift, -shift) and clears what nothing moved into: the same
-// bytes as drawing the image at (-shift, -shift) onto a transparent one in Source mode.
-void shiftUpLeft(QImage &image, int shift)
+qsizetype imageBytes(const QSize &size)
 {
-    const int width = image.width();
-    const int height = image.height();
-    if (std::abs(shift) >= width || std::abs(shift) >= height) {
-        image.fill(0);
-        return;
-    }
-    const qsizetype stride = image.bytesPerLine();
-    uchar *bits = image.bits();
-    const int pixelBytes = 4;
-    const int kept = (width - std::abs(shift)) * pixelBytes;
-    const int from = shift > 0 ? shift * pixelBytes : 0;
-    const int to = shift > 0 ? 0 : -shift * pixelBytes;
-    // Rows move up for a positive shift, so run the way that reads each row before it is written.
-    for (int i = 0; i < height; ++i) {
-        const int y = shift > 0 ? i : height - 1 - i;
-        uchar *line = bits + y * stride;
-        const int sourceRow = y + shift;
-        if (sourceRow < 0 || sourceRow >= height) {
-            std::memset(line, 0, size_t(width * pixelBytes));
-            continue;
-        }
-        std::memmove(line + to, bits + sourceRow * stride + from, size_t(kept));
-        std::memset(shift > 0 ? line + kept : line, 0, size_t(width * pixelBytes - kept));
-    }
+    return qsizetype(size.width()) * size.height() * 4;
 }
+
+// Qt's blur halves an image first when the radius is large enough, and blurs the half at half the
+// radius.
+bool blurHalves(const QSize &size, double blurRadius)
+{
+    return blurRadius >= 4 && size.width() >= 2 && size.height() >= 2;
+}
+
+// Hands out pieces of one block of work memory, each aligned for 16-byte loads.
+class WorkMemory
+{
+public:
+    static constexpr qsizetype alignment = 16;
+
+    static qsizetype rounded(qsizetype bytes) { return (bytes + alignment - 1) / alignment * alignment; }
+
+    explicit WorkMemory(uchar *block) : m_next(block) { }
+
+    uchar *take(qsizetype bytes)
+    {
+        uchar *piece = m_next;
+        m_next += rounded(bytes);
+        return piece;
+    }
+
+private:
+    uchar *m_next;
+};
 
 // An image of \a size over \a memory when there is some, else one of its own.
 QImage workImage(const QSize &size, uchar *memory)
@@ -57,27 +60,79 @@ QImage workImage(const QSize &size, uchar *memory)
     return QImage(memory, size.width(), size.height(), size.width() * 4, shadowFormat);
 }
 
+/*
+ * Which source column each column of a stretched image shows, and which source line each line
+ * shows, for QPixmap::scaled with Qt::FastTransformation from one size to another. A nearest-pixel
+ * scaling picks columns and lines independently, so Qt itself tells them by scaling one line and
+ * one column whose pixels hold their own index. Kept for the last pair of sizes: an item seldom
+ * changes its size from one draw to the next. GUI thread only, like every effect.
+ */
+struct StretchMaps
+{
+    QSize from;
+    QSize to;
+    std::vector<int> columns;
+    std::vector<int> rows;
+};
+
+std::vector<int> nearestIndices(int from, int to, bool alongColumns)
+{
+    QImage probe(alongColumns ? QSize(from, 1) : QSize(1, from), shadowFormat);
+    auto *pixels = reinterpret_cast<QRgb *>(probe.bits());
+    const qsizetype step = alongColumns ? 1 : probe.bytesPerLine() / 4;
+    for (int i = 0; i < from; ++i)
+        pixels[i * step] = 0xff000000u | QRgb(i);
+    const QImage scaled = QPixmap::fromImage(probe)
+                              .scaled(alongColumns ? QSize(to, 1) : QSize(1, to),
+                                  Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                              .toImage()
+                              .convertToFormat(shadowFormat);
+    std::vector<int> indices(size_t(to), 0);
+    for (int i = 0; i < to && i < (alongColumns ? scaled.width() : scaled.height()); ++i) {
+        const QRgb pixel = alongColumns ? reinterpret_cast<const QRgb *>(scaled.constScanLine(0))[i]
+                                        : reinterpret_cast<const QRgb *>(scaled.constScanLine(i))[0];
+        indices[size_t(i)] = qBound(0, int(pixel & 0xffffffu), from - 1);
+    }
+    return indices;
+}
+
+const StretchMaps &stretchMaps(const QSize &from, const QSize &to)
+{
+    static StretchMaps maps;
+    if (maps.from != from || maps.to != to) {
+        maps.columns = nearestIndices(from.width(), to.width(), true);
+        maps.rows = nearestIndices(from.height(), to.height(), false);
+        maps.from = from;
+        maps.to = to;
+    }
+    return maps;
+}
+
+// The index maps of the silhouette's coverage: for a silhouette made from \a stretch moved by
+// \a shift (or the silhouette image itself when \a stretch is null), the pixel of the image behind
+// each column and line, -1 where nothing was moved in.
+void silhouetteMaps(
+    const std::vector<int> *stretch, int shift, int count, int *indices)
+{
+    for (int i = 0; i < count; ++i) {
+        const int moved = i + shift;
+        if (!stretch)
+            indices[i] = i;
+        else
+            indices[i] = moved >= 0 && moved < int(stretch->size()) ? (*stretch)[size_t(moved)] : -1;
+    }
+}
+
 // The source stretched to \a size and drawn at (-distance, -distance) onto a transparent image of
-// that size; \a memory, if not null, holds room for that image.
-QImage silhouetteOf(
+// that size, as Qt paints it; \a memory holds room for that image.
+QImage paintedSilhouette(
     const QPixmap &source, const QSize &size, double distance, bool smooth, uchar *memory)
 {
     QPixmap stretched = source.scaled(
         size, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-    // The work is in pixels: a device pixel ratio would make the painters below draw the
-    // stretched image at a fraction of its size.
+    // The work is in pixels: a device pixel ratio would make the painter below draw the stretched
+    // image at a fraction of its size.
     stretched.setDevicePixelRatio(1);
-    const int shift = int(distance);
-    if (shift == distance && !smooth) {
-        // A whole-pixel offset copies pixels unchanged, so the stretched image can be moved in
-        // place and become the blur's input rather than be drawn into a second image.
-        QImage moved = stretched.toImage();
-        if (moved.format() == shadowFormat && moved.size() == size) {
-            stretched = QPixmap();
-            shiftUpLeft(moved, shift);
-            return moved;
-        }
-    }
     QImage silhouette = workImage(size, memory);
     silhouette.fill(0);
     QPainter painter(&silhouette);
@@ -88,24 +143,92 @@ QImage silhouetteOf(
     return silhouette;
 }
 
-void renderShadowWith(
-    const QPixmap &source, const ShadowStyle &style, QImage &target, uchar *silhouetteMemory)
+// Whether the silhouette's coverage can be read straight from the source through the stretch's
+// index maps: a whole-pixel move of a nearest-pixel stretch copies pixels unchanged.
+bool readsSourceDirectly(const QPixmap &source, const ShadowStyle &style, QImage *sourceImage)
 {
-    QImage silhouette
-        = silhouetteOf(source, target.size(), style.distance, style.smooth, silhouetteMemory);
+    if (style.smooth || int(style.distance) != style.distance)
+        return false;
+    *sourceImage = source.toImage();
+    return sourceImage->format() == shadowFormat;
+}
+
+// The bytes of work memory that renderShadowWith needs for a shadow of \a size.
+qsizetype workBytes(const QSize &size, bool direct, bool halves)
+{
+    const QSize plane = halves ? QSize(size.width() / 2, size.height() / 2) : size;
+    qsizetype bytes = WorkMemory::rounded(qsizetype(size.width()) * 4) // index maps
+        + WorkMemory::rounded(qsizetype(size.height()) * 4)
+        + WorkMemory::rounded(qsizetype(plane.width()) * plane.height())
+        + WorkMemory::rounded(qsizetype(plane.width()) * 4); // column states
+    if (halves)
+        bytes += WorkMemory::rounded(imageBytes(plane)); // the blurred half, for the upscale
+    if (!direct)
+        bytes += WorkMemory::rounded(imageBytes(size)); // the painted silhouette
+    return bytes;
+}
+
+void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &target,
+    bool direct, const QImage &sourceImage, WorkMemory memory)
+{
+    const QSize size = target.size();
+    const bool halves = blurHalves(size, style.blurRadius);
+    const CoveragePlane plane {nullptr, halves ? size.width() / 2 : size.width(),
+        halves ? size.height() / 2 : size.height()};
+    const int mapped = halves ? 2 : 1;
+    auto *columns = reinterpret_cast<int *>(memory.take(qsizetype(size.width()) * 4));
+    auto *rows = reinterpret_cast<int *>(memory.take(qsizetype(size.height()) * 4));
+    CoveragePlane coverage = plane;
+    coverage.bits = memory.take(plane.bytes());
+    auto *columnState = reinterpret_cast<qint32 *>(memory.take(qsizetype(plane.width) * 4));
+
+    if (direct) {
+        const StretchMaps &maps = stretchMaps(source.size(), size);
+        const int shift = int(style.distance);
+        silhouetteMaps(&maps.columns, shift, plane.width * mapped, columns);
+        silhouetteMaps(&maps.rows, shift, plane.height * mapped, rows);
+        gatherCoverage(sourceImage, columns, rows, halves, coverage);
+    } else {
+        const QImage silhouette = paintedSilhouette(source, size, style.distance, style.smooth,
+            memory.take(imageBytes(size)));
+        silhouetteMaps(nullptr, 0, plane.width * mapped, columns);
+        silhouetteMaps(nullptr, 0, plane.height * mapped, rows);
+        gatherCoverage(silhouette, columns, rows, halves, coverage);
+    }
+
+    blurCoverage(coverage, exponentialBlurWeight(halves ? style.blurRadius * 0.5 : style.blurRadius),
+        columnState);
+
+    const std::array<QRgb, 256> &fill = lastSourceInFillTable(style.color);
+    if (!halves) {
+        // Unscaled, the blurred image lands on the transparent target as it is.
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar *in = coverage.line(y);
+            auto *out = reinterpret_cast<QRgb *>(target.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                out[x] = fill[in[x]];
+        }
+        return;
+    }
+    // The blurred half is scaled up as Qt's blur scales it, with the same painter calls; its
+    // other channels do not reach the alpha, so they are left clear.
+    QImage half = workImage(QSize(plane.width, plane.height), memory.take(imageBytes(
+                                                                 QSize(plane.width, plane.height))));
+    for (int y = 0; y < plane.height; ++y) {
+        const uchar *in = coverage.line(y);
+        auto *out = reinterpret_cast<QRgb *>(half.scanLine(y));
+        for (int x = 0; x < plane.width; ++x)
+            out[x] = QRgb(in[x]) << 24;
+    }
     target.fill(0);
     {
-        // Only the coverage matters: the colour comes from the fill below.
         QPainter painter(&target);
-        qt_blurImage(&painter, silhouette, style.blurRadius, false, true, 0);
+        painter.scale(2, 2);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), half.size()), half);
     }
     // Each pixel becomes the colour weighted by the blurred coverage.
     fillSourceIn(target, style.color);
-}
-
-qsizetype imageBytes(const QSize &size)
-{
-    return qsizetype(size.width()) * size.height() * 4;
 }
 
 } // namespace
@@ -119,10 +242,11 @@ QSize shadowImageSize(const QSize &source, double distance)
 
 void renderShadow(const QPixmap &source, const ShadowStyle &style, QImage &target)
 {
-    // Only a fractional distance needs room for the silhouette besides the stretched image.
-    const bool wholeDistance = int(style.distance) == style.distance && !style.smooth;
-    const ShadowScratchLease silhouetteMemory(wholeDistance ? 0 : imageBytes(target.size()));
-    renderShadowWith(source, style, target, silhouetteMemory.data());
+    QImage sourceImage;
+    const bool direct = readsSourceDirectly(source, style, &sourceImage);
+    const ShadowScratchLease memory(
+        workBytes(target.size(), direct, blurHalves(target.size(), style.blurRadius)));
+    renderShadowWith(source, style, target, direct, sourceImage, WorkMemory(memory.data()));
 }
 
 void drawShadow(
@@ -131,12 +255,15 @@ void drawShadow(
     const QSize size = shadowImageSize(source.size(), style.distance);
     if (size.isEmpty())
         return;
-    // One block holds the shadow image and, for a fractional distance, the silhouette.
-    const qsizetype bytes = imageBytes(size);
-    const bool wholeDistance = int(style.distance) == style.distance && !style.smooth;
-    const ShadowScratchLease memory(wholeDistance ? bytes : 2 * bytes);
-    QImage shadow = workImage(size, memory.data());
-    renderShadowWith(source, style, shadow, wholeDistance ? nullptr : memory.data() + bytes);
+    // One block holds the shadow image and all the work besides.
+    QImage sourceImage;
+    const bool direct = readsSourceDirectly(source, style, &sourceImage);
+    const qsizetype shadowBytes = WorkMemory::rounded(imageBytes(size));
+    const ShadowScratchLease memory(
+        shadowBytes + workBytes(size, direct, blurHalves(size, style.blurRadius)));
+    WorkMemory work(memory.data());
+    QImage shadow = workImage(size, work.take(shadowBytes));
+    renderShadowWith(source, style, shadow, direct, sourceImage, work);
     shadow.setDevicePixelRatio(source.devicePixelRatio());
     painter->drawImage(position, shadow);
 }

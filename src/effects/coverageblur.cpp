@@ -1,0 +1,196 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
+#include "coverageblur_p.h"
+
+#include <QImage>
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Easel {
+
+namespace {
+
+// Qt's blur keeps its state with 10 bits below a pixel's value and its weight with 12 bits.
+constexpr int statePrecision = 10;
+constexpr int weightPrecision = 12;
+
+// One step of the recurrence: the state moves toward the pixel, which takes the state's value.
+inline void blurStep(uchar &pixel, qint32 &state, int weight)
+{
+    state += weight * ((qint32(pixel) << statePrecision) - (state >> weightPrecision));
+    pixel = uchar(state >> (statePrecision + weightPrecision));
+}
+
+// Each pixel depends on the one before, so a lone row waits on every multiply. Four rows side by
+// side keep four independent chains in flight.
+void blurFourRows(uchar *a, uchar *b, uchar *c, uchar *d, int width, int weight)
+{
+    qint32 sa = 0, sb = 0, sc = 0, sd = 0;
+    for (int x = 0; x < width; ++x) {
+        blurStep(a[x], sa, weight);
+        blurStep(b[x], sb, weight);
+        blurStep(c[x], sc, weight);
+        blurStep(d[x], sd, weight);
+    }
+    for (int x = width - 2; x >= 0; --x) {
+        blurStep(a[x], sa, weight);
+        blurStep(b[x], sb, weight);
+        blurStep(c[x], sc, weight);
+        blurStep(d[x], sd, weight);
+    }
+}
+
+void blurRow(uchar *row, int width, int weight)
+{
+    qint32 state = 0;
+    for (int x = 0; x < width; ++x)
+        blurStep(row[x], state, weight);
+    for (int x = width - 2; x >= 0; --x)
+        blurStep(row[x], state, weight);
+}
+
+#if defined(__SSE2__)
+// The low 32 bits of each lane's product; SSE2 has only the widening unsigned multiply, whose low
+// half is the same for signed operands.
+inline __m128i multiplyLow(__m128i values, __m128i weight)
+{
+    const __m128i even = _mm_mul_epu32(values, weight);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(values, 32), weight);
+    return _mm_unpacklo_epi32(
+        _mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// blurStep on four lanes: \a pixels holds four pixel values as 32-bit lanes and takes the results.
+inline void blurStepFour(__m128i &pixels, __m128i &state, __m128i weight)
+{
+    const __m128i target = _mm_slli_epi32(pixels, statePrecision);
+    const __m128i difference = _mm_sub_epi32(target, _mm_srai_epi32(state, weightPrecision));
+    state = _mm_add_epi32(state, multiplyLow(difference, weight));
+    pixels = _mm_srai_epi32(state, statePrecision + weightPrecision);
+}
+
+// One step down or up a column for sixteen adjacent columns at once.
+inline void blurSixteenColumns(uchar *pixels, qint32 *state, __m128i weight)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    __m128i lanes[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+        _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+    for (int i = 0; i < 4; ++i) {
+        auto *stateLanes = reinterpret_cast<__m128i *>(state + 4 * i);
+        __m128i laneState = _mm_loadu_si128(stateLanes);
+        blurStepFour(lanes[i], laneState, weight);
+        _mm_storeu_si128(stateLanes, laneState);
+    }
+    // Every result is a pixel value, 0 to 255, so the saturating packs lose nothing.
+    const __m128i packed = _mm_packus_epi16(
+        _mm_packs_epi32(lanes[0], lanes[1]), _mm_packs_epi32(lanes[2], lanes[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels), packed);
+}
+#endif
+
+// One step of every column's recurrence along \a line.
+void blurColumnsAlong(uchar *line, qint32 *state, int width, int weight)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i weights = _mm_set1_epi32(weight);
+    for (; x + 16 <= width; x += 16)
+        blurSixteenColumns(line + x, state + x, weights);
+#endif
+    for (; x < width; ++x)
+        blurStep(line[x], state[x], weight);
+}
+
+inline uchar alphaAt(const uchar *line, int column)
+{
+    // Alpha is the high byte of a 32-bit pixel, whatever the byte order.
+    return uchar(reinterpret_cast<const QRgb *>(line)[column] >> 24);
+}
+
+// The rounded-down average of two values, per byte, as qt_halfScaled takes it.
+inline int halfSum(int a, int b)
+{
+    return (a + b) >> 1;
+}
+
+} // namespace
+
+int exponentialBlurWeight(double radius)
+{
+    // Qt cuts the blur off where a full pixel has faded to two levels out of 255.
+    const double cutOffIntensity = 2;
+    if (!(radius > 1e-5))
+        return (1 << weightPrecision) - 1;
+    if (!std::isfinite(radius))
+        return 0;
+    return qRound(
+        (1 << weightPrecision) * (1 - std::pow(cutOffIntensity * (1 / double(255)), 1 / radius)));
+}
+
+void blurCoverage(const CoveragePlane &plane, int weight, qint32 *columnState)
+{
+    const int width = plane.width;
+    const int height = plane.height;
+    if (width <= 0 || height <= 0)
+        return;
+    int y = 0;
+    for (; y + 4 <= height; y += 4)
+        blurFourRows(plane.line(y), plane.line(y + 1), plane.line(y + 2), plane.line(y + 3), width,
+            weight);
+    for (; y < height; ++y)
+        blurRow(plane.line(y), width, weight);
+
+    // Qt turns the image to blur its columns as rows; the turn makes each column run from the
+    // bottom up first.
+    std::fill(columnState, columnState + width, 0);
+    for (y = height - 1; y >= 0; --y)
+        blurColumnsAlong(plane.line(y), columnState, width, weight);
+    for (y = 1; y < height; ++y)
+        blurColumnsAlong(plane.line(y), columnState, width, weight);
+}
+
+void gatherCoverage(
+    const QImage &image, const int *columns, const int *rows, bool halve, const CoveragePlane &plane)
+{
+    const int width = plane.width;
+    for (int y = 0; y < plane.height; ++y) {
+        uchar *out = plane.line(y);
+        if (!halve) {
+            if (rows[y] < 0) {
+                std::fill(out, out + width, uchar(0));
+                continue;
+            }
+            const uchar *line = image.constScanLine(rows[y]);
+            for (int x = 0; x < width; ++x)
+                out[x] = columns[x] < 0 ? 0 : alphaAt(line, columns[x]);
+            continue;
+        }
+        const int top = rows[2 * y];
+        const int bottom = rows[2 * y + 1];
+        if (top < 0 && bottom < 0) {
+            std::fill(out, out + width, uchar(0));
+            continue;
+        }
+        const uchar *topLine = top < 0 ? nullptr : image.constScanLine(top);
+        const uchar *bottomLine = bottom < 0 ? nullptr : image.constScanLine(bottom);
+        const auto at = [](const uchar *line, int column) {
+            return line && column >= 0 ? int(alphaAt(line, column)) : 0;
+        };
+        for (int x = 0; x < width; ++x) {
+            const int left = columns[2 * x];
+            const int right = columns[2 * x + 1];
+            out[x] = uchar(halfSum(halfSum(at(topLine, left), at(topLine, right)),
+                halfSum(at(bottomLine, left), at(bottomLine, right))));
+        }
+    }
+}
+
+} // namespace Easel
