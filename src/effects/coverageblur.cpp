@@ -161,20 +161,21 @@ void gatherCoverage(
     const QImage &image, const int *columns, const int *rows, bool halve, const CoveragePlane &plane)
 {
     const int width = plane.width;
+    const int step = halve ? 2 : 1;
+    // Only a few columns at either edge show nothing; between them every index is valid, and
+    // the loop needs no checks.
+    int firstFull = 0;
+    while (firstFull < width && (columns[step * firstFull] < 0 || columns[step * firstFull + step - 1] < 0))
+        ++firstFull;
+    int endFull = width;
+    while (endFull > firstFull
+        && (columns[step * (endFull - 1)] < 0 || columns[step * (endFull - 1) + step - 1] < 0))
+        --endFull;
+
     for (int y = 0; y < plane.height; ++y) {
         uchar *out = plane.line(y);
-        if (!halve) {
-            if (rows[y] < 0) {
-                std::fill(out, out + width, uchar(0));
-                continue;
-            }
-            const uchar *line = image.constScanLine(rows[y]);
-            for (int x = 0; x < width; ++x)
-                out[x] = columns[x] < 0 ? 0 : alphaAt(line, columns[x]);
-            continue;
-        }
-        const int top = rows[2 * y];
-        const int bottom = rows[2 * y + 1];
+        const int top = rows[step * y];
+        const int bottom = rows[step * y + step - 1];
         if (top < 0 && bottom < 0) {
             std::fill(out, out + width, uchar(0));
             continue;
@@ -184,11 +185,35 @@ void gatherCoverage(
         const auto at = [](const uchar *line, int column) {
             return line && column >= 0 ? int(alphaAt(line, column)) : 0;
         };
-        for (int x = 0; x < width; ++x) {
+        const auto pixel = [&](int x) {
+            if (!halve)
+                return at(topLine, columns[x]);
             const int left = columns[2 * x];
             const int right = columns[2 * x + 1];
-            out[x] = uchar(halfSum(halfSum(at(topLine, left), at(topLine, right)),
-                halfSum(at(bottomLine, left), at(bottomLine, right))));
+            return halfSum(halfSum(at(topLine, left), at(topLine, right)),
+                halfSum(at(bottomLine, left), at(bottomLine, right)));
+        };
+        for (int x = 0; x < firstFull; ++x)
+            out[x] = uchar(pixel(x));
+        for (int x = endFull; x < width; ++x)
+            out[x] = uchar(pixel(x));
+        if (!topLine || !bottomLine) {
+            for (int x = firstFull; x < endFull; ++x)
+                out[x] = uchar(pixel(x));
+            continue;
+        }
+        const auto *topPixels = reinterpret_cast<const QRgb *>(topLine);
+        const auto *bottomPixels = reinterpret_cast<const QRgb *>(bottomLine);
+        if (!halve) {
+            for (int x = firstFull; x < endFull; ++x)
+                out[x] = uchar(topPixels[columns[x]] >> 24);
+            continue;
+        }
+        for (int x = firstFull; x < endFull; ++x) {
+            const int left = columns[2 * x];
+            const int right = columns[2 * x + 1];
+            out[x] = uchar(halfSum(halfSum(int(topPixels[left] >> 24), int(topPixels[right] >> 24)),
+                halfSum(int(bottomPixels[left] >> 24), int(bottomPixels[right] >> 24))));
         }
     }
 }

@@ -220,9 +220,17 @@ void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &t
         for (int x = 0; x < plane.width; ++x)
             out[x] = QRgb(in[x]) << 24;
     }
-    target.fill(0);
+    // Qt paints the half over a transparent target. Its pixels hold nothing but alpha, so over
+    // transparency they land as they are, and replacing in Source mode gives the same bytes
+    // without clearing first; only an odd last column or line lies beyond the scaled half.
+    if (size.width() % 2)
+        for (int y = 0; y < size.height(); ++y)
+            reinterpret_cast<QRgb *>(target.scanLine(y))[size.width() - 1] = 0;
+    if (size.height() % 2)
+        std::fill_n(reinterpret_cast<QRgb *>(target.scanLine(size.height() - 1)), size.width(), 0u);
     {
         QPainter painter(&target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.scale(2, 2);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint(0, 0), half.size()), half);
