@@ -86,6 +86,7 @@ QGraphicsEffect *makeEffect(FuzzInput &input)
         shadow->setDistance(input.interestingReal());
         shadow->setBlurRadius(input.interestingReal());
         shadow->setColor(QColor::fromRgba(input.read<std::uint32_t>()));
+        shadow->setShadowRetained(input.flag());
         return shadow;
     }
     case 1:

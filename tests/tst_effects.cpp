@@ -309,6 +309,8 @@ private Q_SLOTS:
     void shadowRendererMatchesOracleOnAnyCoverage_data();
     void shadowRendererMatchesOracleOnAnyCoverage();
     void retainedShadowKeptUntilSomethingChanges();
+    void retainedShadowDrawsBothImagesBytes_data();
+    void retainedShadowDrawsBothImagesBytes();
     void shadowWorkMemoryGivenBackWhenIdle();
     void shadowRetainedDrawsAsWithout();
     void shadowWithoutShadowDrawsSourceOnly_data();
@@ -1767,6 +1769,121 @@ void TestEffects::retainedShadowKeptUntilSomethingChanges()
     Easel::ShadowStyle shrinking = style;
     shrinking.distance = -40;
     QVERIFY(retained.shadowFor(source, shrinking).isNull());
+}
+
+namespace {
+
+enum class CardKind
+{
+    Opaque,
+    Rounded,
+    Ring,
+    ClearButColoured,
+    EveryPixelKind,
+    OpaqueOffCentre,
+    Clear
+};
+
+// A 64 x 48 source image of the kind asked for.
+QImage cardImage(CardKind kind)
+{
+    if (kind == CardKind::EveryPixelKind)
+        return everyPixelKind(5).copy(QRect(20, 200, 64, 48));
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF card(8, 8, 48, 32);
+    switch (kind) {
+    case CardKind::Opaque:
+        painter.fillRect(card, QColor(90, 140, 200));
+        break;
+    case CardKind::Rounded:
+        painter.setBrush(QColor(250, 240, 10));
+        painter.drawRoundedRect(card, 9, 9);
+        break;
+    case CardKind::Ring:
+        painter.setPen(QPen(Qt::darkRed, 6));
+        painter.drawEllipse(card);
+        break;
+    case CardKind::ClearButColoured:
+        painter.fillRect(card, QColor(90, 140, 200));
+        painter.end();
+        image.setPixel(1, 1, 0x00ff00ffu); // colour without alpha still adds when drawn
+        image.setPixel(62, 46, 0x00102030u);
+        break;
+    case CardKind::OpaqueOffCentre:
+        painter.fillRect(QRectF(2, 2, 20, 40), Qt::black);
+        break;
+    case CardKind::EveryPixelKind:
+    case CardKind::Clear:
+        break;
+    }
+    return image;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CardKind)
+Q_DECLARE_METATYPE(QPainter::CompositionMode)
+
+void TestEffects::retainedShadowDrawsBothImagesBytes_data()
+{
+    QTest::addColumn<CardKind>("card");
+    QTest::addColumn<QPainter::CompositionMode>("mode");
+    QTest::addColumn<QTransform>("transform");
+
+    const auto over = QPainter::CompositionMode_SourceOver;
+    QTest::newRow("opaque card") << CardKind::Opaque << over << QTransform();
+    QTest::newRow("rounded card") << CardKind::Rounded << over << QTransform();
+    QTest::newRow("ring") << CardKind::Ring << over << QTransform();
+    QTest::newRow("clear but coloured") << CardKind::ClearButColoured << over << QTransform();
+    QTest::newRow("every pixel kind") << CardKind::EveryPixelKind << over << QTransform();
+    QTest::newRow("opaque off centre") << CardKind::OpaqueOffCentre << over << QTransform();
+    QTest::newRow("clear") << CardKind::Clear << over << QTransform();
+    QTest::newRow("multiplied") << CardKind::Rounded << QPainter::CompositionMode_Multiply
+                                << QTransform();
+    QTest::newRow("replacing") << CardKind::Opaque << QPainter::CompositionMode_Source
+                               << QTransform();
+    QTest::newRow("between pixels") << CardKind::Opaque << over
+                                    << QTransform::fromTranslate(0.5, 0.25);
+    QTest::newRow("whole pixels away") << CardKind::Rounded << over
+                                       << QTransform::fromTranslate(-7, 3);
+    QTest::newRow("zoomed") << CardKind::Opaque << over << QTransform::fromScale(2, 2);
+}
+
+// Leaving out the shadow beneath the source's opaque middle and the source's clear border gives
+// the bytes of drawing both images whole, on a background of every colour, or is not done. Drawn
+// twice: once as the shadow is made, once as it is kept.
+void TestEffects::retainedShadowDrawsBothImagesBytes()
+{
+    QFETCH(CardKind, card);
+    QFETCH(QPainter::CompositionMode, mode);
+    QFETCH(QTransform, transform);
+
+    const QPixmap source = QPixmap::fromImage(cardImage(card));
+    const Easel::ShadowStyle style {4.0, 6.0, QColor(20, 0, 90, 160)};
+    const QPointF position(9, 11);
+    const QImage background = everyPixelKind(8).copy(0, 250, 90, 80);
+
+    QImage expected = background;
+    QImage drawn = background;
+    Easel::RetainedShadow plain;
+    Easel::RetainedShadow retained;
+    for (int i = 0; i < 2; ++i) {
+        QPainter expectedPainter(&expected);
+        expectedPainter.setTransform(transform);
+        expectedPainter.setCompositionMode(mode);
+        expectedPainter.drawImage(position, plain.shadowFor(source, style));
+        expectedPainter.drawPixmap(position, source, QRectF());
+
+        QPainter painter(&drawn);
+        painter.setTransform(transform);
+        painter.setCompositionMode(mode);
+        retained.draw(&painter, position, source, style);
+    }
+    COMPARE_IMAGES(drawn, expected);
 }
 
 // The work memory that shadows share outlives a draw only until the event loop has been idle of

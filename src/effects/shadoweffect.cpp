@@ -117,9 +117,10 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     const qreal ratio = source.devicePixelRatio();
     const Easel::ShadowStyle style {distance * ratio, blurRadius * ratio, color, ratio != 1};
     const QPointF position(offset);
-    if (alive && alive->m_retained)
-        painter->drawImage(position, alive->m_retained->shadowFor(source, style));
-    else
-        Easel::drawShadow(painter, position, source, style);
+    if (alive && alive->m_retained) {
+        alive->m_retained->draw(painter, position, source, style);
+        return;
+    }
+    Easel::drawShadow(painter, position, source, style);
     painter->drawPixmap(position, source, QRectF());
 }

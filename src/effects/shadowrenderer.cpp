@@ -6,11 +6,13 @@
 #include "common/imagelimits_p.h"
 #include "coverageblur_p.h"
 #include "shadowscratch_p.h"
+#include "sourceextent_p.h"
 #include "sourceincolorfill_p.h"
 
 #include <QPainter>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace Easel {
@@ -294,12 +296,66 @@ const QImage &RetainedShadow::shadowFor(const QPixmap &source, const ShadowStyle
         renderShadow(source, style, m_shadow);
         m_shadow.setDevicePixelRatio(ratio);
     }
+    const QImage sourceImage = source.toImage();
+    m_sourceInk = inkBounds(sourceImage);
+    m_sourceOpaque = opaqueMiddle(sourceImage);
     m_sourceKey = source.cacheKey();
     m_sourceSize = source.size();
     m_ratio = ratio;
     m_style = style;
     m_made = true;
     return m_shadow;
+}
+
+namespace {
+
+// Whether images drawn at \a position land pixel for pixel on whole device pixels, composed over
+// what lies beneath at full opacity: then a pixel that is clear changes nothing and an opaque one
+// hides everything, and parts of the images can be left out without changing a byte.
+bool drawsPixelForPixel(QPainter *painter, const QPointF &position, const QPixmap &source)
+{
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter->opacity() != 1.0 || source.devicePixelRatio() != 1.0)
+        return false;
+    const QTransform device = painter->deviceTransform();
+    if (device.type() > QTransform::TxTranslate)
+        return false;
+    const QPointF corner = device.map(position);
+    return corner.x() == std::floor(corner.x()) && corner.y() == std::floor(corner.y());
+}
+
+} // namespace
+
+void RetainedShadow::draw(
+    QPainter *painter, const QPointF &position, const QPixmap &source, const ShadowStyle &style)
+{
+    const QImage &shadow = shadowFor(source, style);
+    if (!drawsPixelForPixel(painter, position, source)) {
+        painter->drawImage(position, shadow);
+        painter->drawPixmap(position, source, QRectF());
+        return;
+    }
+    const QRect hidden = m_sourceOpaque & shadow.rect();
+    if (hidden.isEmpty()) {
+        painter->drawImage(position, shadow);
+    } else {
+        // The shadow around the hidden rectangle: the full-width bands above and below it, and
+        // the pieces to its left and right.
+        const QRect bands[] = {
+            QRect(0, 0, shadow.width(), hidden.top()),
+            QRect(0, hidden.bottom() + 1, shadow.width(), shadow.height() - hidden.bottom() - 1),
+            QRect(0, hidden.top(), hidden.left(), hidden.height()),
+            QRect(hidden.right() + 1, hidden.top(), shadow.width() - hidden.right() - 1,
+                hidden.height()),
+        };
+        for (const QRect &band : bands) {
+            if (!band.isEmpty())
+                painter->drawImage(position + QPointF(band.topLeft()), shadow, QRectF(band));
+        }
+    }
+    if (!m_sourceInk.isEmpty())
+        painter->drawPixmap(
+            position + QPointF(m_sourceInk.topLeft()), source, QRectF(m_sourceInk));
 }
 
 } // namespace Easel

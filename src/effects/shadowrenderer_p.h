@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 
 class QPainter;
@@ -68,8 +69,21 @@ public:
     // when the shadow would be empty.
     const QImage &shadowFor(const QPixmap &source, const ShadowStyle &style);
 
+    /*
+     * Draws the shadow of \a source, made now or kept, and then the source itself, both with their
+     * top-left corner at \a position: the bytes of drawing the two images whole. Where the painter
+     * composes over and maps the images' pixels one to one onto device pixels, the parts that
+     * cannot change the result are left out: the shadow beneath the source's opaque middle, and
+     * the source's clear border.
+     */
+    void draw(QPainter *painter, const QPointF &position, const QPixmap &source,
+        const ShadowStyle &style);
+
 private:
     QImage m_shadow;
+    // Of the source the shadow was made from, in its pixels.
+    QRect m_sourceInk;
+    QRect m_sourceOpaque;
     qint64 m_sourceKey = 0;
     QSize m_sourceSize;
     qreal m_ratio = 0;
