@@ -279,6 +279,16 @@ public:
             std::printf("%-58s %6.2fx\n", what, m / b);
     }
 
+    // The ratio of what two rows cost beyond a third, the frame without the effect.
+    void printRatioBeyond(const char *what, const std::string &measured,
+        const std::string &baseline, const std::string &floor)
+    {
+        const double m = timeOf(measured) - timeOf(floor);
+        const double b = timeOf(baseline) - timeOf(floor);
+        if (timeOf(floor) > 0 && m > 0 && b > 0)
+            std::printf("%-58s %6.2fx\n", what, m / b);
+    }
+
 private:
     double timeOf(const std::string &name) const
     {
@@ -394,6 +404,11 @@ int main(int argc, char **argv)
                                     .c_str(),
                 shadowRow("", blur, item, "qt, unchanged"),
                 shadowRow("", blur, item, "ours retained, unchanged"));
+            reporter.printRatioBeyond(("  each beyond the frame without an effect, blur "
+                                          + std::to_string(blur) + ", " + size)
+                                          .c_str(),
+                shadowRow("", blur, item, "qt, unchanged"),
+                shadowRow("", blur, item, "ours retained, unchanged"), noEffectRow(item));
         }
     }
     reporter.printRatio("fixed heap: changed source, ours / Qt, blur 10, 400x300",

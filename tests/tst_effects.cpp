@@ -1553,8 +1553,9 @@ namespace {
 
 // The oracle of the shadow's pixel work: the shadow of a source image made step by step, plainly,
 // as the effect defines it. The source image stretched by the distance on every side into a
-// shadow image, blurred, coloured. The renderer's fast paths (the stretched image moved in place,
-// work images in shared memory, the table-driven colour fill) must give these bytes.
+// shadow image, blurred, coloured. The renderer's fast paths (the coverage read from the source
+// through the stretch's index maps, halved and blurred one byte a pixel, the half scaled up in
+// Source mode, work images in shared memory, the table-driven colour fill) must give these bytes.
 QImage plainShadow(const QPixmap &source, double distance, double blurRadius, const QColor &colour)
 {
     const QSize size(

@@ -340,7 +340,9 @@ public:
      * A retained shadow is drawn again as it is while the source image (the same pixmap, by its
      * QPixmap::cacheKey()), distance(), blurRadius(), color() and the device pixel ratio stay as
      * they were; any change makes it anew at the next draw. A repaint that changes none of them
-     * then costs two image draws. The memory is one image per effect, of the shadow's size in
+     * then costs at most two image draws: where the painter composes over (its default mode)
+     * pixel for pixel, the shadow hidden beneath the source's opaque middle and the source's
+     * clear border are left out, with the same result. The memory is one image per effect, of the shadow's size in
      * device pixels: 4 bytes a pixel, (width + 2 × distance) × (height + 2 × distance) of the
      * padded source image, about 0.5 MiB for a 400 × 300 item at the default values. Setting it
      * to false gives that memory back. Nothing else of the drawing changes.

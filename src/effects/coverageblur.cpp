@@ -61,8 +61,8 @@ inline __m128i multiplyLow(__m128i values, __m128i weight)
 {
     const __m128i even = _mm_mul_epu32(values, weight);
     const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(values, 32), weight);
-    return _mm_unpacklo_epi32(
-        _mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+        _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
 // blurStep on four lanes: \a pixels holds four pixel values as 32-bit lanes and takes the results.
@@ -143,8 +143,8 @@ void blurCoverage(const CoveragePlane &plane, int weight, qint32 *columnState)
         return;
     int y = 0;
     for (; y + 4 <= height; y += 4)
-        blurFourRows(plane.line(y), plane.line(y + 1), plane.line(y + 2), plane.line(y + 3), width,
-            weight);
+        blurFourRows(
+            plane.line(y), plane.line(y + 1), plane.line(y + 2), plane.line(y + 3), width, weight);
     for (; y < height; ++y)
         blurRow(plane.line(y), width, weight);
 
@@ -157,15 +157,16 @@ void blurCoverage(const CoveragePlane &plane, int weight, qint32 *columnState)
         blurColumnsAlong(plane.line(y), columnState, width, weight);
 }
 
-void gatherCoverage(
-    const QImage &image, const int *columns, const int *rows, bool halve, const CoveragePlane &plane)
+void gatherCoverage(const QImage &image, const int *columns, const int *rows, bool halve,
+    const CoveragePlane &plane)
 {
     const int width = plane.width;
     const int step = halve ? 2 : 1;
     // Only a few columns at either edge show nothing; between them every index is valid, and
     // the loop needs no checks.
     int firstFull = 0;
-    while (firstFull < width && (columns[step * firstFull] < 0 || columns[step * firstFull + step - 1] < 0))
+    while (firstFull < width
+        && (columns[step * firstFull] < 0 || columns[step * firstFull + step - 1] < 0))
         ++firstFull;
     int endFull = width;
     while (endFull > firstFull

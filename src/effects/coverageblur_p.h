@@ -13,9 +13,9 @@ namespace Easel {
 /*
  * A shadow only needs the coverage (alpha) of its silhouette: Qt's alpha-only blur changes no
  * other channel, its halving and its smooth upscaling treat every channel alike, and the colour
- * fill that ends the shadow reads alpha alone. So the shadow's blur runs here on one byte per pixel,
- * a quarter of the memory traffic, and with its serial recurrences interleaved, giving the bytes of
- * qt_blurImage's alpha channel in a fraction of its time.
+ * fill that ends the shadow reads alpha alone. So the shadow's blur runs here on one byte per
+ * pixel, a quarter of the memory traffic, and with its serial recurrences interleaved, giving the
+ * bytes of qt_blurImage's alpha channel in a fraction of its time.
  */
 
 // One byte of coverage per pixel, in memory that the caller owns; lines follow each other.
@@ -47,8 +47,8 @@ void blurCoverage(const CoveragePlane &plane, int weight, qint32 *columnState);
  * columns 2x, 2x + 1 of lines 2y, 2y + 1, rounded down pairwise as qt_halfScaled rounds a
  * premultiplied image; the maps then have twice the plane's width and height.
  */
-void gatherCoverage(
-    const QImage &image, const int *columns, const int *rows, bool halve, const CoveragePlane &plane);
+void gatherCoverage(const QImage &image, const int *columns, const int *rows, bool halve,
+    const CoveragePlane &plane);
 
 } // namespace Easel
 

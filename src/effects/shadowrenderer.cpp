@@ -39,7 +39,10 @@ class WorkMemory
 public:
     static constexpr qsizetype alignment = 16;
 
-    static qsizetype rounded(qsizetype bytes) { return (bytes + alignment - 1) / alignment * alignment; }
+    static qsizetype rounded(qsizetype bytes)
+    {
+        return (bytes + alignment - 1) / alignment * alignment;
+    }
 
     explicit WorkMemory(uchar *block) : m_next(block) { }
 
@@ -91,8 +94,9 @@ std::vector<int> nearestIndices(int from, int to, bool alongColumns)
                               .convertToFormat(shadowFormat);
     std::vector<int> indices(size_t(to), 0);
     for (int i = 0; i < to && i < (alongColumns ? scaled.width() : scaled.height()); ++i) {
-        const QRgb pixel = alongColumns ? reinterpret_cast<const QRgb *>(scaled.constScanLine(0))[i]
-                                        : reinterpret_cast<const QRgb *>(scaled.constScanLine(i))[0];
+        const QRgb pixel = alongColumns
+            ? reinterpret_cast<const QRgb *>(scaled.constScanLine(0))[i]
+            : reinterpret_cast<const QRgb *>(scaled.constScanLine(i))[0];
         indices[size_t(i)] = qBound(0, int(pixel & 0xffffffu), from - 1);
     }
     return indices;
@@ -110,19 +114,21 @@ const StretchMaps &stretchMaps(const QSize &from, const QSize &to)
     return maps;
 }
 
-// The index maps of the silhouette's coverage: for a silhouette made from \a stretch moved by
-// \a shift (or the silhouette image itself when \a stretch is null), the pixel of the image behind
-// each column and line, -1 where nothing was moved in.
-void silhouetteMaps(
-    const std::vector<int> *stretch, int shift, int count, int *indices)
+// The index map of a silhouette made from a stretch moved by -shift: the stretched image's pixel
+// behind each of the first \a count columns (or lines), -1 where nothing was moved in.
+void movedMap(const std::vector<int> &stretch, int shift, int count, int *indices)
 {
     for (int i = 0; i < count; ++i) {
         const int moved = i + shift;
-        if (!stretch)
-            indices[i] = i;
-        else
-            indices[i] = moved >= 0 && moved < int(stretch->size()) ? (*stretch)[size_t(moved)] : -1;
+        indices[i] = moved >= 0 && moved < int(stretch.size()) ? stretch[size_t(moved)] : -1;
     }
+}
+
+// The index map of a silhouette read as it is.
+void identityMap(int count, int *indices)
+{
+    for (int i = 0; i < count; ++i)
+        indices[i] = i;
 }
 
 // The source stretched to \a size and drawn at (-distance, -distance) onto a transparent image of
@@ -170,8 +176,8 @@ qsizetype workBytes(const QSize &size, bool direct, bool halves)
     return bytes;
 }
 
-void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &target,
-    bool direct, const QImage &sourceImage, WorkMemory memory)
+void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &target, bool direct,
+    const QImage &sourceImage, WorkMemory memory)
 {
     const QSize size = target.size();
     const bool halves = blurHalves(size, style.blurRadius);
@@ -187,19 +193,19 @@ void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &t
     if (direct) {
         const StretchMaps &maps = stretchMaps(source.size(), size);
         const int shift = int(style.distance);
-        silhouetteMaps(&maps.columns, shift, plane.width * mapped, columns);
-        silhouetteMaps(&maps.rows, shift, plane.height * mapped, rows);
+        movedMap(maps.columns, shift, plane.width * mapped, columns);
+        movedMap(maps.rows, shift, plane.height * mapped, rows);
         gatherCoverage(sourceImage, columns, rows, halves, coverage);
     } else {
-        const QImage silhouette = paintedSilhouette(source, size, style.distance, style.smooth,
-            memory.take(imageBytes(size)));
-        silhouetteMaps(nullptr, 0, plane.width * mapped, columns);
-        silhouetteMaps(nullptr, 0, plane.height * mapped, rows);
+        const QImage silhouette = paintedSilhouette(
+            source, size, style.distance, style.smooth, memory.take(imageBytes(size)));
+        identityMap(plane.width * mapped, columns);
+        identityMap(plane.height * mapped, rows);
         gatherCoverage(silhouette, columns, rows, halves, coverage);
     }
 
-    blurCoverage(coverage, exponentialBlurWeight(halves ? style.blurRadius * 0.5 : style.blurRadius),
-        columnState);
+    blurCoverage(coverage,
+        exponentialBlurWeight(halves ? style.blurRadius * 0.5 : style.blurRadius), columnState);
 
     const std::array<QRgb, 256> &fill = lastSourceInFillTable(style.color);
     if (!halves) {
@@ -214,8 +220,8 @@ void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &t
     }
     // The blurred half is scaled up as Qt's blur scales it, with the same painter calls; its
     // other channels do not reach the alpha, so they are left clear.
-    QImage half = workImage(QSize(plane.width, plane.height), memory.take(imageBytes(
-                                                                 QSize(plane.width, plane.height))));
+    QImage half = workImage(QSize(plane.width, plane.height),
+        memory.take(imageBytes(QSize(plane.width, plane.height))));
     for (int y = 0; y < plane.height; ++y) {
         const uchar *in = coverage.line(y);
         auto *out = reinterpret_cast<QRgb *>(half.scanLine(y));
@@ -354,8 +360,7 @@ void RetainedShadow::draw(
         }
     }
     if (!m_sourceInk.isEmpty())
-        painter->drawPixmap(
-            position + QPointF(m_sourceInk.topLeft()), source, QRectF(m_sourceInk));
+        painter->drawPixmap(position + QPointF(m_sourceInk.topLeft()), source, QRectF(m_sourceInk));
 }
 
 } // namespace Easel
