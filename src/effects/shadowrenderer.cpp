@@ -330,6 +330,16 @@ bool drawsPixelForPixel(QPainter *painter, const QPointF &position, const QPixma
     return corner.x() == std::floor(corner.x()) && corner.y() == std::floor(corner.y());
 }
 
+// What of \a outer lies outside \a hole, which it holds: the full-width bands above and below the
+// hole, and the pieces to its left and right.
+std::array<QRect, 4> bandsAround(const QRect &outer, const QRect &hole)
+{
+    return {QRect(QPoint(outer.left(), outer.top()), QPoint(outer.right(), hole.top() - 1)),
+        QRect(QPoint(outer.left(), hole.bottom() + 1), QPoint(outer.right(), outer.bottom())),
+        QRect(QPoint(outer.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())),
+        QRect(QPoint(hole.right() + 1, hole.top()), QPoint(outer.right(), hole.bottom()))};
+}
+
 } // namespace
 
 void RetainedShadow::draw(
@@ -345,22 +355,27 @@ void RetainedShadow::draw(
     if (hidden.isEmpty()) {
         painter->drawImage(position, shadow);
     } else {
-        // The shadow around the hidden rectangle: the full-width bands above and below it, and
-        // the pieces to its left and right.
-        const QRect bands[] = {
-            QRect(0, 0, shadow.width(), hidden.top()),
-            QRect(0, hidden.bottom() + 1, shadow.width(), shadow.height() - hidden.bottom() - 1),
-            QRect(0, hidden.top(), hidden.left(), hidden.height()),
-            QRect(hidden.right() + 1, hidden.top(), shadow.width() - hidden.right() - 1,
-                hidden.height()),
-        };
-        for (const QRect &band : bands) {
+        for (const QRect &band : bandsAround(shadow.rect(), hidden)) {
             if (!band.isEmpty())
                 painter->drawImage(position + QPointF(band.topLeft()), shadow, QRectF(band));
         }
     }
-    if (!m_sourceInk.isEmpty())
+    if (m_sourceInk.isEmpty())
+        return;
+    const QRect opaque = m_sourceOpaque & m_sourceInk;
+    if (opaque.isEmpty()) {
         painter->drawPixmap(position + QPointF(m_sourceInk.topLeft()), source, QRectF(m_sourceInk));
+        return;
+    }
+    for (const QRect &band : bandsAround(m_sourceInk, opaque)) {
+        if (!band.isEmpty())
+            painter->drawPixmap(position + QPointF(band.topLeft()), source, QRectF(band));
+    }
+    // Composed over anything, an opaque pixel lands as it is: replacing gives the same bytes and
+    // spares the blend.
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawPixmap(position + QPointF(opaque.topLeft()), source, QRectF(opaque));
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 } // namespace Easel
