@@ -121,6 +121,29 @@ protected:
     }
 };
 
+// An effect that only draws back the source image Qt keeps for it, padded to a shadow's reach:
+// the least that any effect drawing from sourcePixmap() pays on an unchanged repaint.
+class SourcePixmapOnly : public QGraphicsEffect
+{
+public:
+    QRectF boundingRectFor(const QRectF &rect) const override
+    {
+        return rect.adjusted(-14, -14, 14, 14);
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap source
+            = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
+        const QTransform world = painter->worldTransform();
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(offset, source);
+        painter->setWorldTransform(world);
+    }
+};
+
 using EffectFactory = std::function<QGraphicsEffect *()>;
 
 // Whether the item is updated before every draw, so that Qt renders its source anew, or left
@@ -131,10 +154,10 @@ enum class SourceChange
     Unchanged
 };
 
-// Renders one item, placed with a margin for halos, through a scene onto an image, once per
-// iteration.
+// Renders one item, placed with a margin for halos, through a scene onto an image of the given
+// device pixel ratio, once per iteration.
 void renderItem(benchmark::State &state, QSize itemSize, int margin, SourceChange change,
-    const EffectFactory &makeEffect)
+    const EffectFactory &makeEffect, int devicePixelRatio = 1)
 {
     QGraphicsScene scene(0, 0, itemSize.width() + 2 * margin, itemSize.height() + 2 * margin);
     auto *item = new FilledItem(itemSize);
@@ -142,7 +165,9 @@ void renderItem(benchmark::State &state, QSize itemSize, int margin, SourceChang
     scene.addItem(item);
     if (makeEffect)
         item->setGraphicsEffect(makeEffect());
-    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(
+        scene.sceneRect().size().toSize() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
     const QRectF area = scene.sceneRect();
     for (auto _ : state) {
         if (change == SourceChange::Changed)
@@ -183,6 +208,13 @@ void drawShadowed(
     renderItem(state, itemSize, 48, change, makeEffect);
 }
 
+// The same on a screen of device pixel ratio 2, where both effects work in twice the pixels a side.
+void drawShadowedAtRatioTwo(
+    benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
+{
+    renderItem(state, itemSize, 48, change, makeEffect, 2);
+}
+
 constexpr int kShadowBlurs[] = {4, 10, 30};
 const QSize kShadowItems[] = {QSize(100, 70), QSize(400, 300), QSize(1000, 800)};
 
@@ -203,9 +235,13 @@ void registerShadowComparison(const char *heap, bool everyCase)
 {
     // The frame without any effect: what every row below pays besides its effect's own work.
     if (everyCase) {
-        for (const QSize &item : kShadowItems)
+        for (const QSize &item : kShadowItems) {
             benchmark::RegisterBenchmark(noEffectRow(item).c_str(), drawShadowed, item,
                 SourceChange::Changed, EffectFactory());
+            benchmark::RegisterBenchmark((noEffectRow(item) + ", source image drawn back").c_str(),
+                drawShadowed, item, SourceChange::Unchanged,
+                EffectFactory([] { return new SourcePixmapOnly; }));
+        }
     }
     for (const int blur : kShadowBlurs) {
         for (const QSize &item : kShadowItems) {
@@ -238,6 +274,14 @@ void registerShadowComparison(const char *heap, bool everyCase)
             benchmark::RegisterBenchmark(
                 shadowRow(heap, blur, item, "ours retained, unchanged").c_str(), drawShadowed, item,
                 SourceChange::Unchanged, retained);
+            if (blur != 10 || item != QSize(400, 300))
+                continue;
+            benchmark::RegisterBenchmark(
+                shadowRow(heap, blur, item, "qt, changed, ratio 2").c_str(), drawShadowedAtRatioTwo,
+                item, SourceChange::Changed, qt);
+            benchmark::RegisterBenchmark(
+                shadowRow(heap, blur, item, "ours, changed, ratio 2").c_str(),
+                drawShadowedAtRatioTwo, item, SourceChange::Changed, ours);
         }
     }
 }
@@ -411,6 +455,9 @@ int main(int argc, char **argv)
                 shadowRow("", blur, item, "ours retained, unchanged"), noEffectRow(item));
         }
     }
+    reporter.printRatio("changed source at device pixel ratio 2, ours / Qt, blur 10, 400x300",
+        shadowRow("", 10, QSize(400, 300), "ours, changed, ratio 2"),
+        shadowRow("", 10, QSize(400, 300), "qt, changed, ratio 2"));
     reporter.printRatio("fixed heap: changed source, ours / Qt, blur 10, 400x300",
         shadowRow(kFixedHeap, 10, QSize(400, 300), "ours, changed"),
         shadowRow(kFixedHeap, 10, QSize(400, 300), "qt, changed"));
