@@ -3,6 +3,7 @@
 
 #include <easel/effects.h>
 
+#include "effects/coverageblur_p.h"
 #include "effects/qtblur_p.h"
 #include "effects/shadowrenderer_p.h"
 #include "effects/shadowscratch_p.h"
@@ -308,6 +309,8 @@ private Q_SLOTS:
     void shadowRendererMatchesOracle();
     void shadowRendererMatchesOracleOnAnyCoverage_data();
     void shadowRendererMatchesOracleOnAnyCoverage();
+    void coverageUpscaleMatchesQtsPainter_data();
+    void coverageUpscaleMatchesQtsPainter();
     void retainedShadowKeptUntilSomethingChanges();
     void retainedShadowDrawsBothImagesBytes_data();
     void retainedShadowDrawsBothImagesBytes();
@@ -1551,6 +1554,15 @@ void TestEffects::shadowFollowsItsSteps_data()
 
 namespace {
 
+// Puts the shadow's upscale back to its default, checked way when a test that chose one ends.
+struct UpscaleChoice
+{
+    UpscaleChoice() = default;
+    UpscaleChoice(const UpscaleChoice &) = delete;
+    UpscaleChoice &operator=(const UpscaleChoice &) = delete;
+    ~UpscaleChoice() { Easel::setShadowUpscaleForTesting(Easel::ShadowUpscale::Checked); }
+};
+
 // The oracle of the shadow's pixel work: the shadow of a source image made step by step, plainly,
 // as the effect defines it. The source image stretched by the distance on every side into a
 // shadow image, blurred, coloured. The renderer's fast paths (the coverage read from the source
@@ -1702,16 +1714,18 @@ void TestEffects::shadowRendererMatchesOracleOnAnyCoverage_data()
             for (const double radius : radii) {
                 if (Easel::shadowImageSize(size, distance).isEmpty() || !(distance + radius > 0))
                     continue;
-                QTest::addRow("%dx%d, distance %g, radius %g", size.width(), size.height(),
-                    distance, radius)
+                QTest::addRow(
+                    "%dx%d, distance %g, radius %g", size.width(), size.height(), distance, radius)
                     << size << distance << radius << QImage::Format_ARGB32_Premultiplied;
             }
         }
     }
     // Sources of other formats come through Qt's own drawing.
     QTest::newRow("opaque source") << QSize(61, 37) << 4.0 << 10.0 << QImage::Format_RGB32;
-    QTest::newRow("unpremultiplied source") << QSize(61, 37) << 4.0 << 10.0 << QImage::Format_ARGB32;
-    QTest::newRow("16-bit source") << QSize(30, 20) << 3.0 << 6.0 << QImage::Format_ARGB4444_Premultiplied;
+    QTest::newRow("unpremultiplied source")
+        << QSize(61, 37) << 4.0 << 10.0 << QImage::Format_ARGB32;
+    QTest::newRow("16-bit source")
+        << QSize(30, 20) << 3.0 << 6.0 << QImage::Format_ARGB4444_Premultiplied;
 }
 
 // Every alpha, beside colours above their alpha, through every size and radius of the blur's
@@ -1724,15 +1738,77 @@ void TestEffects::shadowRendererMatchesOracleOnAnyCoverage()
     QFETCH(QImage::Format, format);
 
     const QImage kinds = everyPixelKind(11);
-    const QPixmap source = QPixmap::fromImage(
-        kinds.copy(QRect(QPoint(17, 230), size)).convertToFormat(format));
+    const QPixmap source
+        = QPixmap::fromImage(kinds.copy(QRect(QPoint(17, 230), size)).convertToFormat(format));
     const QColor colour(200, 40, 10, 230);
     const Easel::ShadowStyle style {distance, blurRadius, colour};
-    QImage rendered(
-        Easel::shadowImageSize(source.size(), distance), QImage::Format_ARGB32_Premultiplied);
-    rendered.fill(0x5a5a5a5a);
-    Easel::renderShadow(source, style, rendered);
-    COMPARE_IMAGES(rendered, plainShadow(source, distance, blurRadius, colour));
+    const QImage expected = plainShadow(source, distance, blurRadius, colour);
+    // Both ways of scaling the blurred half back up: the library's own, and Qt's painter, which
+    // the library falls back to should its own ever differ from Qt's.
+    const UpscaleChoice restore;
+    for (const Easel::ShadowUpscale upscale :
+        {Easel::ShadowUpscale::Own, Easel::ShadowUpscale::Painter}) {
+        Easel::setShadowUpscaleForTesting(upscale);
+        QImage rendered(
+            Easel::shadowImageSize(source.size(), distance), QImage::Format_ARGB32_Premultiplied);
+        rendered.fill(0x5a5a5a5a);
+        Easel::renderShadow(source, style, rendered);
+        COMPARE_IMAGES(rendered, expected);
+    }
+}
+
+void TestEffects::coverageUpscaleMatchesQtsPainter_data()
+{
+    QTest::addColumn<QSize>("half");
+    QTest::addColumn<QSize>("margin");
+
+    QTest::newRow("one pixel") << QSize(1, 1) << QSize(0, 0);
+    QTest::newRow("one pixel, odd target") << QSize(1, 1) << QSize(1, 1);
+    QTest::newRow("one line") << QSize(9, 1) << QSize(1, 0);
+    QTest::newRow("one column") << QSize(1, 9) << QSize(0, 1);
+    QTest::newRow("a vector and a half") << QSize(12, 5) << QSize(1, 0);
+    QTest::newRow("vectors exactly") << QSize(16, 16) << QSize(0, 0);
+    QTest::newRow("odd") << QSize(37, 29) << QSize(1, 1);
+    // Qt works through a line in pieces of 2048 pixels.
+    QTest::newRow("wider than Qt's line buffer") << QSize(1100, 3) << QSize(1, 1);
+}
+
+// The library's two-fold upscale of a coverage plane against Qt's painter doing it, on every
+// alpha value in both sample phases.
+void TestEffects::coverageUpscaleMatchesQtsPainter()
+{
+    QFETCH(QSize, half);
+    QFETCH(QSize, margin);
+
+    QRandomGenerator random(quint32(half.width() * 131 + half.height()));
+    std::vector<uchar> bits(size_t(half.width() * half.height()));
+    QImage halfImage(half, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < half.height(); ++y) {
+        for (int x = 0; x < half.width(); ++x) {
+            const uchar value = uchar(random.bounded(256));
+            bits[size_t(y * half.width() + x)] = value;
+            reinterpret_cast<QRgb *>(halfImage.scanLine(y))[x] = QRgb(value) << 24;
+        }
+    }
+    const QSize size = half * 2 + margin;
+    QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    {
+        QPainter painter(&expected);
+        painter.scale(2, 2);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), half), halfImage);
+    }
+
+    std::array<QRgb, 256> identity;
+    for (int alpha = 0; alpha < 256; ++alpha)
+        identity[size_t(alpha)] = QRgb(alpha) << 24;
+    QImage upscaled(size, QImage::Format_ARGB32_Premultiplied);
+    upscaled.fill(0x5a5a5a5a);
+    std::vector<uchar> buffer(size_t((half.width() + 9) * 2 + size.width() + 16));
+    Easel::upscaleCoverageTwice(Easel::CoveragePlane {bits.data(), half.width(), half.height()},
+        identity.data(), upscaled, buffer.data());
+    COMPARE_IMAGES(upscaled, expected);
 }
 
 void TestEffects::retainedShadowKeptUntilSomethingChanges()
@@ -1847,10 +1923,10 @@ void TestEffects::retainedShadowDrawsBothImagesBytes_data()
                                 << QTransform();
     QTest::newRow("replacing") << CardKind::Opaque << QPainter::CompositionMode_Source
                                << QTransform();
-    QTest::newRow("between pixels") << CardKind::Opaque << over
-                                    << QTransform::fromTranslate(0.5, 0.25);
-    QTest::newRow("whole pixels away") << CardKind::Rounded << over
-                                       << QTransform::fromTranslate(-7, 3);
+    QTest::newRow("between pixels")
+        << CardKind::Opaque << over << QTransform::fromTranslate(0.5, 0.25);
+    QTest::newRow("whole pixels away")
+        << CardKind::Rounded << over << QTransform::fromTranslate(-7, 3);
     QTest::newRow("zoomed") << CardKind::Opaque << over << QTransform::fromScale(2, 2);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -216,6 +217,98 @@ void gatherCoverage(const QImage &image, const int *columns, const int *rows, bo
             out[x] = uchar(halfSum(halfSum(int(topPixels[left] >> 24), int(topPixels[right] >> 24)),
                 halfSum(int(bottomPixels[left] >> 24), int(bottomPixels[right] >> 24))));
         }
+    }
+}
+
+namespace {
+
+// Qt's bilinear weights for the samples of a two-fold upscale, out of 256: the sample a quarter
+// pixel past a source pixel (less a 256th) and the one three quarters past.
+constexpr int nearWeight = 63;
+constexpr int farWeight = 191;
+
+// One line of the half interpolated between two of its lines, rounded down: \a values gets
+// half.width values and one copy of the last beyond them.
+void interpolateLines(
+    const uchar *upper, const uchar *lower, int width, int lowerWeight, quint16 *values)
+{
+    const int upperWeight = 256 - lowerWeight;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upperWeights = _mm_set1_epi16(short(upperWeight));
+    const __m128i lowerWeights = _mm_set1_epi16(short(lowerWeight));
+    for (; x + 8 <= width; x += 8) {
+        const __m128i a = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(upper + x)), zero);
+        const __m128i b = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(lower + x)), zero);
+        // At most 255 * 256 in all: the sums fit 16 bits without sign.
+        const __m128i sum
+            = _mm_add_epi16(_mm_mullo_epi16(a, upperWeights), _mm_mullo_epi16(b, lowerWeights));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(values + x), _mm_srli_epi16(sum, 8));
+    }
+#endif
+    for (; x < width; ++x)
+        values[x] = quint16((upper[x] * upperWeight + lower[x] * lowerWeight) >> 8);
+    values[width] = values[width - 1];
+}
+
+// The interpolated line spread over twice its width: out[0] is values[0], and each pair of
+// values gives out[2j + 1] and out[2j + 2]. \a out has room for 2 * width + 16 bytes.
+void spreadLine(const quint16 *values, int width, uchar *out)
+{
+    out[0] = uchar(values[0]);
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i nearLeft = _mm_set1_epi16(256 - nearWeight);
+    const __m128i nearRight = _mm_set1_epi16(nearWeight);
+    const __m128i farLeft = _mm_set1_epi16(256 - farWeight);
+    const __m128i farRight = _mm_set1_epi16(farWeight);
+    for (; j + 8 <= width; j += 8) {
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + j));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + j + 1));
+        const __m128i nearer = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(left, nearLeft), _mm_mullo_epi16(right, nearRight)), 8);
+        const __m128i farther = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(left, farLeft), _mm_mullo_epi16(right, farRight)), 8);
+        const __m128i pairs = _mm_packus_epi16(
+            _mm_unpacklo_epi16(nearer, farther), _mm_unpackhi_epi16(nearer, farther));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * j + 1), pairs);
+    }
+#endif
+    for (; j < width; ++j) {
+        out[2 * j + 1] = uchar((values[j] * (256 - nearWeight) + values[j + 1] * nearWeight) >> 8);
+        out[2 * j + 2] = uchar((values[j] * (256 - farWeight) + values[j + 1] * farWeight) >> 8);
+    }
+}
+
+} // namespace
+
+void upscaleCoverageTwice(
+    const CoveragePlane &half, const QRgb *fill, QImage &target, uchar *buffer)
+{
+    const int width = target.width();
+    const int covered = 2 * half.width;
+    auto *values = reinterpret_cast<quint16 *>(buffer);
+    uchar *spread = buffer + (qsizetype(half.width) + 9) * 2;
+    for (int y = 0; y < target.height(); ++y) {
+        auto *out = reinterpret_cast<QRgb *>(target.scanLine(y));
+        if (y >= 2 * half.height) {
+            std::fill_n(out, width, fill[0]);
+            continue;
+        }
+        // Line 0 samples the half's first line alone; line 2i + 1 lies a quarter past line i,
+        // line 2i + 2 three quarters past it.
+        const int upper = y == 0 ? 0 : (y - 1) / 2;
+        const int lower = std::min(upper + 1, half.height - 1);
+        const int lowerWeight = y == 0 ? 0 : y % 2 ? nearWeight : farWeight;
+        interpolateLines(half.line(upper), half.line(lower), half.width, lowerWeight, values);
+        spreadLine(values, half.width, spread);
+        for (int x = 0; x < covered && x < width; ++x)
+            out[x] = fill[spread[x]];
+        for (int x = covered; x < width; ++x)
+            out[x] = fill[0];
     }
 }
 

@@ -4,6 +4,7 @@
 #ifndef EASEL_EFFECTS_COVERAGEBLUR_P_H
 #define EASEL_EFFECTS_COVERAGEBLUR_P_H
 
+#include <QColor>
 #include <QtGlobal>
 
 class QImage;
@@ -49,6 +50,18 @@ void blurCoverage(const CoveragePlane &plane, int weight, qint32 *columnState);
  */
 void gatherCoverage(const QImage &image, const int *columns, const int *rows, bool halve,
     const CoveragePlane &plane);
+
+/*
+ * Scales \a half up to twice its size into \a target (Format_ARGB32_Premultiplied, two or three
+ * pixels a side more than twice the half's), writing each pixel as fill[coverage]: the bytes of
+ * Qt's painter drawing an alpha-only image at scale 2 with smooth pixmap transformation in Source
+ * mode onto a cleared target, and then filling it through \a fill. Qt's bilinear filter places the
+ * samples a 256th of a pixel short of the quarters (weights 63 and 191 of 256), interpolates down
+ * the columns first and rounds down after each pass. A column or line of the target beyond twice
+ * the half takes fill[0]. \a buffer has room for (half.width + 9) * 2 + target.width() + 16 bytes.
+ */
+void upscaleCoverageTwice(
+    const CoveragePlane &half, const QRgb *fill, QImage &target, uchar *buffer);
 
 } // namespace Easel
 

@@ -161,6 +161,81 @@ bool readsSourceDirectly(const QPixmap &source, const ShadowStyle &style, QImage
     return sourceImage->format() == shadowFormat;
 }
 
+// The blurred half scaled up into \a target as Qt's blur scales it, with the same painter calls;
+// \a memory holds room for the half as an image. Its other channels do not reach the alpha, so
+// they are left clear.
+void upscaleWithPainter(const CoveragePlane &coverage, QImage &target, uchar *memory)
+{
+    QImage half = workImage(QSize(coverage.width, coverage.height), memory);
+    for (int y = 0; y < coverage.height; ++y) {
+        const uchar *in = coverage.line(y);
+        auto *out = reinterpret_cast<QRgb *>(half.scanLine(y));
+        for (int x = 0; x < coverage.width; ++x)
+            out[x] = QRgb(in[x]) << 24;
+    }
+    // Qt paints the half over a transparent target. Its pixels hold nothing but alpha, so over
+    // transparency they land as they are, and replacing in Source mode gives the same bytes
+    // without clearing first; only an odd last column or line lies beyond the scaled half.
+    const QSize size = target.size();
+    if (size.width() % 2)
+        for (int y = 0; y < size.height(); ++y)
+            reinterpret_cast<QRgb *>(target.scanLine(y))[size.width() - 1] = 0;
+    if (size.height() % 2)
+        std::fill_n(reinterpret_cast<QRgb *>(target.scanLine(size.height() - 1)), size.width(), 0u);
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.scale(2, 2);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), half.size()), half);
+}
+
+qsizetype upscaleBufferBytes(const QSize &size)
+{
+    return (qsizetype(size.width() / 2) + 9) * 2 + size.width() + 16;
+}
+
+ShadowUpscale &chosenUpscale()
+{
+    static ShadowUpscale chosen = ShadowUpscale::Checked;
+    return chosen;
+}
+
+/*
+ * Whether the library's own two-fold upscale gives the bytes of Qt's painter here. It was built to
+ * the arithmetic of Qt's bilinear filter; should a Qt build or processor path ever round
+ * otherwise, the shadow keeps Qt's bytes by drawing through the painter. Asked of Qt once, on an
+ * image whose columns and lines run through every alpha and both sample phases.
+ */
+bool upscaleMatchesPainter()
+{
+    if (chosenUpscale() != ShadowUpscale::Checked)
+        return chosenUpscale() == ShadowUpscale::Own;
+    static const bool matches = [] {
+        constexpr int halfWidth = 37;
+        constexpr int halfHeight = 29;
+        std::vector<uchar> bits(size_t(halfWidth * halfHeight));
+        quint32 state = 12345;
+        for (uchar &value : bits) {
+            state = state * 1103515245u + 12345u;
+            value = uchar(state >> 23);
+        }
+        const CoveragePlane half {bits.data(), halfWidth, halfHeight};
+        const QSize size(2 * halfWidth + 1, 2 * halfHeight + 1);
+        std::array<QRgb, 256> identity;
+        for (int alpha = 0; alpha < 256; ++alpha)
+            identity[size_t(alpha)] = QRgb(alpha) << 24;
+
+        QImage own(size, shadowFormat);
+        std::vector<uchar> buffer(size_t(upscaleBufferBytes(size)));
+        upscaleCoverageTwice(half, identity.data(), own, buffer.data());
+        QImage painted(size, shadowFormat);
+        std::vector<uchar> halfImage(size_t(imageBytes(QSize(halfWidth, halfHeight))));
+        upscaleWithPainter(half, painted, halfImage.data());
+        return own == painted;
+    }();
+    return matches;
+}
+
 // The bytes of work memory that renderShadowWith needs for a shadow of \a size.
 qsizetype workBytes(const QSize &size, bool direct, bool halves)
 {
@@ -169,8 +244,8 @@ qsizetype workBytes(const QSize &size, bool direct, bool halves)
         + WorkMemory::rounded(qsizetype(size.height()) * 4)
         + WorkMemory::rounded(qsizetype(plane.width()) * plane.height())
         + WorkMemory::rounded(qsizetype(plane.width()) * 4); // column states
-    if (halves)
-        bytes += WorkMemory::rounded(imageBytes(plane)); // the blurred half, for the upscale
+    if (halves) // the blurred half as an image for the painter, or the upscale's lines
+        bytes += WorkMemory::rounded(std::max(imageBytes(plane), upscaleBufferBytes(size)));
     if (!direct)
         bytes += WorkMemory::rounded(imageBytes(size)); // the painted silhouette
     return bytes;
@@ -218,36 +293,21 @@ void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &t
         }
         return;
     }
-    // The blurred half is scaled up as Qt's blur scales it, with the same painter calls; its
-    // other channels do not reach the alpha, so they are left clear.
-    QImage half = workImage(QSize(plane.width, plane.height),
-        memory.take(imageBytes(QSize(plane.width, plane.height))));
-    for (int y = 0; y < plane.height; ++y) {
-        const uchar *in = coverage.line(y);
-        auto *out = reinterpret_cast<QRgb *>(half.scanLine(y));
-        for (int x = 0; x < plane.width; ++x)
-            out[x] = QRgb(in[x]) << 24;
+    if (upscaleMatchesPainter()) {
+        upscaleCoverageTwice(coverage, fill.data(), target, memory.take(upscaleBufferBytes(size)));
+        return;
     }
-    // Qt paints the half over a transparent target. Its pixels hold nothing but alpha, so over
-    // transparency they land as they are, and replacing in Source mode gives the same bytes
-    // without clearing first; only an odd last column or line lies beyond the scaled half.
-    if (size.width() % 2)
-        for (int y = 0; y < size.height(); ++y)
-            reinterpret_cast<QRgb *>(target.scanLine(y))[size.width() - 1] = 0;
-    if (size.height() % 2)
-        std::fill_n(reinterpret_cast<QRgb *>(target.scanLine(size.height() - 1)), size.width(), 0u);
-    {
-        QPainter painter(&target);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.scale(2, 2);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), half.size()), half);
-    }
+    upscaleWithPainter(coverage, target, memory.take(imageBytes(QSize(plane.width, plane.height))));
     // Each pixel becomes the colour weighted by the blurred coverage.
     fillSourceIn(target, style.color);
 }
 
 } // namespace
+
+void setShadowUpscaleForTesting(ShadowUpscale upscale)
+{
+    chosenUpscale() = upscale;
+}
 
 QSize shadowImageSize(const QSize &source, double distance)
 {

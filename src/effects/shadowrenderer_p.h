@@ -60,6 +60,18 @@ void renderShadow(const QPixmap &source, const ShadowStyle &style, QImage &targe
 void drawShadow(
     QPainter *painter, const QPointF &position, const QPixmap &source, const ShadowStyle &style);
 
+// How the blurred half of a shadow is scaled back up: by the library, after checking once that it
+// gives the bytes of Qt's painter (the default), or always by one of the two.
+enum class ShadowUpscale
+{
+    Checked,
+    Own,
+    Painter
+};
+
+// For tests that pin either way of scaling up.
+void setShadowUpscaleForTesting(ShadowUpscale upscale);
+
 // A finished shadow kept between draws, made again whenever the source image (by its cache key),
 // the style or the device pixel ratio changes. Its memory is the one shadow image.
 class RetainedShadow
