@@ -309,6 +309,7 @@ private Q_SLOTS:
     void shadowRendererMatchesOracle();
     void shadowRendererMatchesOracleOnAnyCoverage_data();
     void shadowRendererMatchesOracleOnAnyCoverage();
+    void ownPixelWorkChosenHere();
     void coverageUpscaleMatchesQtsPainter_data();
     void coverageUpscaleMatchesQtsPainter();
     void retainedShadowKeptUntilSomethingChanges();
@@ -1554,13 +1555,13 @@ void TestEffects::shadowFollowsItsSteps_data()
 
 namespace {
 
-// Puts the shadow's upscale back to its default, checked way when a test that chose one ends.
-struct UpscaleChoice
+// Puts the shadow's pixel work back to its default, checked choice when a test that chose ends.
+struct PixelWorkChoice
 {
-    UpscaleChoice() = default;
-    UpscaleChoice(const UpscaleChoice &) = delete;
-    UpscaleChoice &operator=(const UpscaleChoice &) = delete;
-    ~UpscaleChoice() { Easel::setShadowUpscaleForTesting(Easel::ShadowUpscale::Checked); }
+    PixelWorkChoice() = default;
+    PixelWorkChoice(const PixelWorkChoice &) = delete;
+    PixelWorkChoice &operator=(const PixelWorkChoice &) = delete;
+    ~PixelWorkChoice() { Easel::setShadowPixelWorkForTesting(Easel::ShadowPixelWork::Checked); }
 };
 
 // The oracle of the shadow's pixel work: the shadow of a source image made step by step, plainly,
@@ -1743,18 +1744,26 @@ void TestEffects::shadowRendererMatchesOracleOnAnyCoverage()
     const QColor colour(200, 40, 10, 230);
     const Easel::ShadowStyle style {distance, blurRadius, colour};
     const QImage expected = plainShadow(source, distance, blurRadius, colour);
-    // Both ways of scaling the blurred half back up: the library's own, and Qt's painter, which
-    // the library falls back to should its own ever differ from Qt's.
-    const UpscaleChoice restore;
-    for (const Easel::ShadowUpscale upscale :
-        {Easel::ShadowUpscale::Own, Easel::ShadowUpscale::Painter}) {
-        Easel::setShadowUpscaleForTesting(upscale);
+    // Both ways: the library's own pixel work, and Qt's blur, which the library falls back to
+    // should its own ever differ from Qt's.
+    const PixelWorkChoice restore;
+    for (const Easel::ShadowPixelWork work :
+        {Easel::ShadowPixelWork::Own, Easel::ShadowPixelWork::Qt}) {
+        Easel::setShadowPixelWorkForTesting(work);
         QImage rendered(
             Easel::shadowImageSize(source.size(), distance), QImage::Format_ARGB32_Premultiplied);
         rendered.fill(0x5a5a5a5a);
         Easel::renderShadow(source, style, rendered);
         COMPARE_IMAGES(rendered, expected);
     }
+}
+
+// The library's pixel work gives Qt's bytes on this machine, so shadows take it rather than Qt's
+// slower steps.
+void TestEffects::ownPixelWorkChosenHere()
+{
+    QVERIFY2(Easel::shadowUsesOwnPixelWork(),
+        "the library's shadow work differs from Qt's blur here; shadows fall back to Qt's steps");
 }
 
 void TestEffects::coverageUpscaleMatchesQtsPainter_data()

@@ -5,6 +5,7 @@
 
 #include "common/imagelimits_p.h"
 #include "coverageblur_p.h"
+#include "qtblur_p.h"
 #include "shadowscratch_p.h"
 #include "sourceextent_p.h"
 #include "sourceincolorfill_p.h"
@@ -161,82 +162,12 @@ bool readsSourceDirectly(const QPixmap &source, const ShadowStyle &style, QImage
     return sourceImage->format() == shadowFormat;
 }
 
-// The blurred half scaled up into \a target as Qt's blur scales it, with the same painter calls;
-// \a memory holds room for the half as an image. Its other channels do not reach the alpha, so
-// they are left clear.
-void upscaleWithPainter(const CoveragePlane &coverage, QImage &target, uchar *memory)
-{
-    QImage half = workImage(QSize(coverage.width, coverage.height), memory);
-    for (int y = 0; y < coverage.height; ++y) {
-        const uchar *in = coverage.line(y);
-        auto *out = reinterpret_cast<QRgb *>(half.scanLine(y));
-        for (int x = 0; x < coverage.width; ++x)
-            out[x] = QRgb(in[x]) << 24;
-    }
-    // Qt paints the half over a transparent target. Its pixels hold nothing but alpha, so over
-    // transparency they land as they are, and replacing in Source mode gives the same bytes
-    // without clearing first; only an odd last column or line lies beyond the scaled half.
-    const QSize size = target.size();
-    if (size.width() % 2)
-        for (int y = 0; y < size.height(); ++y)
-            reinterpret_cast<QRgb *>(target.scanLine(y))[size.width() - 1] = 0;
-    if (size.height() % 2)
-        std::fill_n(reinterpret_cast<QRgb *>(target.scanLine(size.height() - 1)), size.width(), 0u);
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.scale(2, 2);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), half.size()), half);
-}
-
 qsizetype upscaleBufferBytes(const QSize &size)
 {
     return (qsizetype(size.width() / 2) + 9) * 2 + size.width() + 16;
 }
 
-ShadowUpscale &chosenUpscale()
-{
-    static ShadowUpscale chosen = ShadowUpscale::Checked;
-    return chosen;
-}
-
-/*
- * Whether the library's own two-fold upscale gives the bytes of Qt's painter here. It was built to
- * the arithmetic of Qt's bilinear filter; should a Qt build or processor path ever round
- * otherwise, the shadow keeps Qt's bytes by drawing through the painter. Asked of Qt once, on an
- * image whose columns and lines run through every alpha and both sample phases.
- */
-bool upscaleMatchesPainter()
-{
-    if (chosenUpscale() != ShadowUpscale::Checked)
-        return chosenUpscale() == ShadowUpscale::Own;
-    static const bool matches = [] {
-        constexpr int halfWidth = 37;
-        constexpr int halfHeight = 29;
-        std::vector<uchar> bits(size_t(halfWidth * halfHeight));
-        quint32 state = 12345;
-        for (uchar &value : bits) {
-            state = state * 1103515245u + 12345u;
-            value = uchar(state >> 23);
-        }
-        const CoveragePlane half {bits.data(), halfWidth, halfHeight};
-        const QSize size(2 * halfWidth + 1, 2 * halfHeight + 1);
-        std::array<QRgb, 256> identity;
-        for (int alpha = 0; alpha < 256; ++alpha)
-            identity[size_t(alpha)] = QRgb(alpha) << 24;
-
-        QImage own(size, shadowFormat);
-        std::vector<uchar> buffer(size_t(upscaleBufferBytes(size)));
-        upscaleCoverageTwice(half, identity.data(), own, buffer.data());
-        QImage painted(size, shadowFormat);
-        std::vector<uchar> halfImage(size_t(imageBytes(QSize(halfWidth, halfHeight))));
-        upscaleWithPainter(half, painted, halfImage.data());
-        return own == painted;
-    }();
-    return matches;
-}
-
-// The bytes of work memory that renderShadowWith needs for a shadow of \a size.
+// The bytes of work memory that the library's own pixel work needs for a shadow of \a size.
 qsizetype workBytes(const QSize &size, bool direct, bool halves)
 {
     const QSize plane = halves ? QSize(size.width() / 2, size.height() / 2) : size;
@@ -244,14 +175,14 @@ qsizetype workBytes(const QSize &size, bool direct, bool halves)
         + WorkMemory::rounded(qsizetype(size.height()) * 4)
         + WorkMemory::rounded(qsizetype(plane.width()) * plane.height())
         + WorkMemory::rounded(qsizetype(plane.width()) * 4); // column states
-    if (halves) // the blurred half as an image for the painter, or the upscale's lines
-        bytes += WorkMemory::rounded(std::max(imageBytes(plane), upscaleBufferBytes(size)));
+    if (halves) // the upscale's lines
+        bytes += WorkMemory::rounded(upscaleBufferBytes(size));
     if (!direct)
         bytes += WorkMemory::rounded(imageBytes(size)); // the painted silhouette
     return bytes;
 }
 
-void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &target, bool direct,
+void renderOwnShadow(const QPixmap &source, const ShadowStyle &style, QImage &target, bool direct,
     const QImage &sourceImage, WorkMemory memory)
 {
     const QSize size = target.size();
@@ -293,20 +224,99 @@ void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &t
         }
         return;
     }
-    if (upscaleMatchesPainter()) {
-        upscaleCoverageTwice(coverage, fill.data(), target, memory.take(upscaleBufferBytes(size)));
-        return;
+    upscaleCoverageTwice(coverage, fill.data(), target, memory.take(upscaleBufferBytes(size)));
+}
+
+// The shadow made with Qt's own blur, step by step; \a memory holds room for the silhouette.
+void renderQtShadow(const QPixmap &source, const ShadowStyle &style, QImage &target, uchar *memory)
+{
+    const QImage silhouette
+        = paintedSilhouette(source, target.size(), style.distance, style.smooth, memory);
+    target.fill(0);
+    {
+        // Only the coverage matters: the colour comes from the fill below.
+        QPainter painter(&target);
+        QImage blurred = silhouette;
+        qt_blurImage(&painter, blurred, style.blurRadius, false, true, 0);
     }
-    upscaleWithPainter(coverage, target, memory.take(imageBytes(QSize(plane.width, plane.height))));
-    // Each pixel becomes the colour weighted by the blurred coverage.
     fillSourceIn(target, style.color);
+}
+
+ShadowPixelWork &chosenPixelWork()
+{
+    static ShadowPixelWork chosen = ShadowPixelWork::Checked;
+    return chosen;
+}
+
+/*
+ * Whether the library's own pixel work gives the bytes of Qt's blur here. It follows the
+ * arithmetic of Qt's halving, exponential blur and bilinear upscaling; should a Qt version or
+ * processor path ever round otherwise, the shadow keeps Qt's bytes by taking Qt's steps. Asked of
+ * Qt once, on a source of every kind of alpha, with and without halving, read directly and painted.
+ */
+bool ownPixelWorkMatchesQt()
+{
+    if (chosenPixelWork() != ShadowPixelWork::Checked)
+        return chosenPixelWork() == ShadowPixelWork::Own;
+    static const bool matches = [] {
+        QImage probe(41, 31, shadowFormat);
+        quint32 state = 12345;
+        for (int y = 0; y < probe.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(probe.scanLine(y));
+            for (int x = 0; x < probe.width(); ++x) {
+                state = state * 1103515245u + 12345u;
+                const uint alpha = state >> 24;
+                line[x] = alpha < 40 ? 0 : alpha > 200 ? 0xff000000u : alpha << 24;
+            }
+        }
+        const QPixmap source = QPixmap::fromImage(probe);
+        const ShadowStyle styles[] = {{3.0, 10.0, QColor(0, 0, 0, 80)},
+            {1.0, 2.5, QColor(200, 40, 10, 230)}, {2.5, 6.0, QColor(0, 90, 255)}};
+        for (const ShadowStyle &style : styles) {
+            const QSize size = shadowImageSize(source.size(), style.distance);
+            QImage own(size, shadowFormat);
+            QImage sourceImage;
+            const bool direct = readsSourceDirectly(source, style, &sourceImage);
+            std::vector<uchar> work(
+                size_t(workBytes(size, direct, blurHalves(size, style.blurRadius))));
+            renderOwnShadow(source, style, own, direct, sourceImage, WorkMemory(work.data()));
+            QImage qt(size, shadowFormat);
+            renderQtShadow(source, style, qt, nullptr);
+            if (own != qt)
+                return false;
+        }
+        return true;
+    }();
+    return matches;
+}
+
+// Makes the shadow into \a target, with \a memory from qt or own work bytes.
+void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &target, bool own,
+    bool direct, const QImage &sourceImage, WorkMemory memory)
+{
+    if (own)
+        renderOwnShadow(source, style, target, direct, sourceImage, memory);
+    else
+        renderQtShadow(source, style, target, memory.take(imageBytes(target.size())));
+}
+
+// The work bytes of one way or the other.
+qsizetype shadowWorkBytes(const QSize &size, const ShadowStyle &style, bool own, bool direct)
+{
+    return own ? workBytes(size, direct, blurHalves(size, style.blurRadius))
+               : WorkMemory::rounded(imageBytes(size));
 }
 
 } // namespace
 
-void setShadowUpscaleForTesting(ShadowUpscale upscale)
+void setShadowPixelWorkForTesting(ShadowPixelWork work)
 {
-    chosenUpscale() = upscale;
+    chosenPixelWork() = work;
+}
+
+bool shadowUsesOwnPixelWork()
+{
+    return ownPixelWorkMatchesQt();
 }
 
 QSize shadowImageSize(const QSize &source, double distance)
@@ -319,10 +329,10 @@ QSize shadowImageSize(const QSize &source, double distance)
 void renderShadow(const QPixmap &source, const ShadowStyle &style, QImage &target)
 {
     QImage sourceImage;
-    const bool direct = readsSourceDirectly(source, style, &sourceImage);
-    const ShadowScratchLease memory(
-        workBytes(target.size(), direct, blurHalves(target.size(), style.blurRadius)));
-    renderShadowWith(source, style, target, direct, sourceImage, WorkMemory(memory.data()));
+    const bool own = ownPixelWorkMatchesQt();
+    const bool direct = own && readsSourceDirectly(source, style, &sourceImage);
+    const ShadowScratchLease memory(shadowWorkBytes(target.size(), style, own, direct));
+    renderShadowWith(source, style, target, own, direct, sourceImage, WorkMemory(memory.data()));
 }
 
 void drawShadow(
@@ -333,13 +343,13 @@ void drawShadow(
         return;
     // One block holds the shadow image and all the work besides.
     QImage sourceImage;
-    const bool direct = readsSourceDirectly(source, style, &sourceImage);
+    const bool own = ownPixelWorkMatchesQt();
+    const bool direct = own && readsSourceDirectly(source, style, &sourceImage);
     const qsizetype shadowBytes = WorkMemory::rounded(imageBytes(size));
-    const ShadowScratchLease memory(
-        shadowBytes + workBytes(size, direct, blurHalves(size, style.blurRadius)));
+    const ShadowScratchLease memory(shadowBytes + shadowWorkBytes(size, style, own, direct));
     WorkMemory work(memory.data());
     QImage shadow = workImage(size, work.take(shadowBytes));
-    renderShadowWith(source, style, shadow, direct, sourceImage, work);
+    renderShadowWith(source, style, shadow, own, direct, sourceImage, work);
     shadow.setDevicePixelRatio(source.devicePixelRatio());
     painter->drawImage(position, shadow);
 }

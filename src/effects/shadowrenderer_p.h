@@ -60,17 +60,20 @@ void renderShadow(const QPixmap &source, const ShadowStyle &style, QImage &targe
 void drawShadow(
     QPainter *painter, const QPointF &position, const QPixmap &source, const ShadowStyle &style);
 
-// How the blurred half of a shadow is scaled back up: by the library, after checking once that it
-// gives the bytes of Qt's painter (the default), or always by one of the two.
-enum class ShadowUpscale
+// Whose pixel work makes a shadow: the library's own, after checking once that it gives the
+// bytes of Qt's blur (the default), or always one of the two.
+enum class ShadowPixelWork
 {
     Checked,
     Own,
-    Painter
+    Qt
 };
 
-// For tests that pin either way of scaling up.
-void setShadowUpscaleForTesting(ShadowUpscale upscale);
+// For tests that pin either way.
+void setShadowPixelWorkForTesting(ShadowPixelWork work);
+
+// Whether shadows are made by the library's own pixel work now.
+bool shadowUsesOwnPixelWork();
 
 // A finished shadow kept between draws, made again whenever the source image (by its cache key),
 // the style or the device pixel ratio changes. Its memory is the one shadow image.
