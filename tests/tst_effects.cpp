@@ -1567,8 +1567,8 @@ struct PixelWorkChoice
 // The oracle of the shadow's pixel work: the shadow of a source image made step by step, plainly,
 // as the effect defines it. The source image stretched by the distance on every side into a
 // shadow image, blurred, coloured. The renderer's fast paths (the coverage read from the source
-// through the stretch's index maps, halved and blurred one byte a pixel, the half scaled up in
-// Source mode, work images in shared memory, the table-driven colour fill) must give these bytes.
+// through the stretch's index maps, halved, blurred and scaled back up one byte a pixel, work
+// memory shared between draws, the table-driven colour fill) must give these bytes.
 QImage plainShadow(const QPixmap &source, double distance, double blurRadius, const QColor &colour)
 {
     const QSize size(
