@@ -230,14 +230,14 @@ void renderOwnShadow(const QPixmap &source, const ShadowStyle &style, QImage &ta
 // The shadow made with Qt's own blur, step by step; \a memory holds room for the silhouette.
 void renderQtShadow(const QPixmap &source, const ShadowStyle &style, QImage &target, uchar *memory)
 {
-    const QImage silhouette
+    // qt_blurImage works on the silhouette in place, or replaces it by its half.
+    QImage silhouette
         = paintedSilhouette(source, target.size(), style.distance, style.smooth, memory);
     target.fill(0);
     {
         // Only the coverage matters: the colour comes from the fill below.
         QPainter painter(&target);
-        QImage blurred = silhouette;
-        qt_blurImage(&painter, blurred, style.blurRadius, false, true, 0);
+        qt_blurImage(&painter, silhouette, style.blurRadius, false, true, 0);
     }
     fillSourceIn(target, style.color);
 }
@@ -290,7 +290,8 @@ bool ownPixelWorkMatchesQt()
     return matches;
 }
 
-// Makes the shadow into \a target, with \a memory from qt or own work bytes.
+// Makes the shadow into \a target by the library's own pixel work or by Qt's steps, in
+// \a memory of shadowWorkBytes() for the same choice.
 void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &target, bool own,
     bool direct, const QImage &sourceImage, WorkMemory memory)
 {
@@ -300,7 +301,7 @@ void renderShadowWith(const QPixmap &source, const ShadowStyle &style, QImage &t
         renderQtShadow(source, style, target, memory.take(imageBytes(target.size())));
 }
 
-// The work bytes of one way or the other.
+// The work memory that renderShadowWith needs for a shadow of \a size, either way.
 qsizetype shadowWorkBytes(const QSize &size, const ShadowStyle &style, bool own, bool direct)
 {
     return own ? workBytes(size, direct, blurHalves(size, style.blurRadius))
