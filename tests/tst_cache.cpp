@@ -2,25 +2,35 @@
 // SPDX-License-Identifier: MIT
 
 #include <easel/cacheddrawer.h>
+#include <easel/effects.h>
 
 #include "common/imagelimits_p.h"
 
+#include <QBuffer>
+#include <QGraphicsEffect>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,6 +178,17 @@ private Q_SLOTS:
     void paintItem();
     void markedStaleDuringDraw_data();
     void markedStaleDuringDraw();
+    void invalidatedImageOfAnotherView();
+    void stillViewBesideZoomingView_data();
+    void stillViewBesideZoomingView();
+    void effectSourceIsItsView_data();
+    void effectSourceIsItsView();
+    void releasingFromPaintNeededSettles();
+    void moreViewsThanKeptSettle();
+    void budgetSetAfterPainting();
+    void drawersOnWorkerThreads();
+    void vectorDevicesDrawStraight_data();
+    void vectorDevicesDrawStraight();
 
     void imageProperties();
     void nearestImage_data();
@@ -177,6 +198,7 @@ private Q_SLOTS:
     void imagesAreClippedToArea();
     void rebuildReusesAndClearsImage();
     void hostTransformRestored();
+    void hostWorldMatrixDisabled_data();
     void hostWorldMatrixDisabled();
 
     void exceptionDuringPaint_data();
@@ -327,8 +349,9 @@ void TestCache::policies_data()
                               << parts("H|CB||C|C|H|C|") << QStringLiteral("00000000");
     QTest::newRow("adaptive set again") << int(AdaptiveCache) << parts("p|p|p|set3|p|p")
                                         << parts("H|CB||-|H|C") << QStringLiteral("000100");
+    // The image rebuilt after the invalidation shows the content as it is: no second rebuild.
     QTest::newRow("adaptive invalidated") << int(AdaptiveCache) << parts("p|p|p|inv|p|p")
-                                          << parts("H|CB||-|C|C") << QStringLiteral("000100");
+                                          << parts("H|CB||-|C|") << QStringLiteral("000100");
     QTest::newRow("deferred while resizing") << int(DeferredCache) << parts("p|w10|w20|inv|w20")
                                              << parts("CB|||-|CB") << QStringLiteral("00010");
     QTest::newRow("unknown policy") << 7 << parts("p|w10") << parts("|") << QStringLiteral("11");
@@ -598,6 +621,388 @@ void TestCache::imageBudget()
     QCOMPARE(first.calls, QString());
     CachedDrawer::setImageBudget(-5);
     QCOMPARE(CachedDrawer::imageBudget(), qint64(0));
+}
+
+/*
+ * Under DeferredCache a view that zooms to the size of another view's image must not copy that
+ * image when it was drawn before the latest invalidation: view B draws at one size, the content
+ * changes, view A draws at another size and then zooms to B's.
+ */
+void TestCache::invalidatedImageOfAnotherView()
+{
+    QRgb content = qRgb(200, 0, 0);
+    CachedDrawer drawer([&content](DrawContext *context) {
+        context->painter->fillRect(
+            QRectF(0, 0, context->rect.width(), context->rect.height()), QColor::fromRgb(content));
+    });
+    drawer.setCacheType(DeferredCache);
+    QImage a = transparentImage(QSize(300, 150));
+    QImage b = transparentImage(QSize(300, 150));
+    const QRectF area(0, 0, 100, 50);
+    const auto paint = [&](QImage &target, qreal scale) {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        const QTransform toDevice = QTransform::fromScale(scale, scale);
+        DrawContext context(&painter, area, toDevice);
+        drawer.paint(&context);
+        painter.end();
+        return target.pixel(95, 10); // the image lands in the area's logical size
+    };
+
+    QCOMPARE(paint(b, 2), content);
+    content = qRgb(0, 200, 0);
+    drawer.invalidate();
+    QCOMPARE(paint(a, 1.5), content);
+    QCOMPARE(paint(a, 2), content); // B's image has this size, but shows the old content
+    QCOMPARE(paint(b, 2), content);
+}
+
+/*
+ * One view stays as it is while another zooms step by step: the still view's paints make no draw
+ * call under any caching policy, since neither its size nor the content changed.
+ */
+void TestCache::stillViewBesideZoomingView_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::newRow("immediate") << ImmediateCache;
+    QTest::newRow("adaptive") << AdaptiveCache;
+    QTest::newRow("deferred") << DeferredCache;
+}
+
+void TestCache::stillViewBesideZoomingView()
+{
+    QFETCH(CacheType, policy);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QImage still = transparentImage(QSize(300, 150));
+    QImage zooming = transparentImage(QSize(400, 200));
+    const QRectF area(0, 0, 100, 50);
+    const auto paintStill = [&] {
+        probe.calls.clear();
+        paintOnto(drawer, probe, still, area, QTransform::fromScale(2, 2));
+        return probe.calls;
+    };
+    // Settled: the still view has its image, and the deferred countdown of its first paint ran.
+    for (int i = 0; i < 3; ++i)
+        paintStill();
+    if (policy == DeferredCache) {
+        QSignalSpy requests(&drawer, &CachedDrawer::paintNeeded);
+        QVERIFY(requests.wait(2000));
+        paintStill();
+    }
+    QCOMPARE(paintStill(), QString());
+
+    for (int step = 0; step < 6; ++step) {
+        const qreal zoom = 2.5 + 0.25 * step;
+        paintOnto(drawer, probe, zooming, area, QTransform::fromScale(zoom, zoom));
+        QVERIFY2(paintStill().isEmpty(), qPrintable(QStringLiteral("zoom step %1").arg(step)));
+    }
+}
+
+namespace {
+
+// A drawer item under a given policy, painted through paintItem(), counting its draw calls.
+class CountingItem : public QGraphicsItem
+{
+public:
+    explicit CountingItem(CacheType policy)
+        : m_drawer([this](DrawContext *context) {
+            ++draws;
+            context->painter->fillRect(
+                QRectF(0, 0, context->rect.width(), context->rect.height()), Qt::darkCyan);
+        })
+    {
+        m_drawer.setCacheType(policy);
+        QObject::connect(&m_drawer, &CachedDrawer::paintNeeded, [this] { update(); });
+    }
+    QRectF boundingRect() const override { return QRectF(0, 0, 60, 40); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        ++paints;
+        m_drawer.paintItem(painter, boundingRect(), option, widget);
+    }
+
+    int paints = 0;
+    int draws = 0;
+
+private:
+    CachedDrawer m_drawer;
+};
+
+// Renders the view's viewport as a paint of the screen would; Qt passes the viewport to items.
+void renderViewport(QGraphicsView &view)
+{
+    view.viewport()->grab();
+}
+
+} // namespace
+
+/*
+ * An item that carries a graphics effect is drawn by Qt into an offscreen pixmap, a new device at
+ * each paint. Shown in two views at different zooms, it must still settle: once the views and the
+ * content stay as they are, no paint draws.
+ */
+void TestCache::effectSourceIsItsView_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<QString>("effect");
+
+    for (const char *effect : {"Qt colorize", "shadow", "noise"}) {
+        QTest::addRow("immediate, %s", effect) << ImmediateCache << QString::fromLatin1(effect);
+        QTest::addRow("adaptive, %s", effect) << AdaptiveCache << QString::fromLatin1(effect);
+        QTest::addRow("deferred, %s", effect) << DeferredCache << QString::fromLatin1(effect);
+    }
+}
+
+void TestCache::effectSourceIsItsView()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(QString, effect);
+
+    QGraphicsScene scene(QRectF(0, 0, 200, 150));
+    auto *item = new CountingItem(policy);
+    scene.addItem(item);
+    item->setPos(20, 20);
+    if (effect == QLatin1String("shadow"))
+        item->setGraphicsEffect(new GraphicsEffectShadow);
+    else if (effect == QLatin1String("noise"))
+        item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+    else
+        item->setGraphicsEffect(new QGraphicsColorizeEffect);
+    QGraphicsView main(&scene);
+    QGraphicsView overview(&scene);
+    for (QGraphicsView *view : {&main, &overview}) {
+        view->resize(320, 240);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    main.scale(1.5, 1.5);
+    overview.scale(0.75, 0.75);
+
+    // An update makes Qt paint the item into its effect's source again, rather than reuse the
+    // source pixmap it keeps.
+    const auto renderBoth = [&] {
+        item->update();
+        renderViewport(main);
+        renderViewport(overview);
+    };
+    const auto countdown = [policy] {
+        if (policy == DeferredCache)
+            QTest::qWait(300);
+    };
+    for (int round = 0; round < 4; ++round)
+        renderBoth();
+    countdown(); // a deferred countdown runs out, and its repaint follows
+    for (int round = 0; round < 4; ++round)
+        renderBoth();
+
+    const int settled = item->draws;
+    const int paintsBefore = item->paints;
+    QVERIFY(settled > 0);
+    for (int round = 0; round < 6; ++round)
+        renderBoth();
+    countdown();
+    renderBoth();
+    QVERIFY(item->paints >= paintsBefore + 14); // the item was painted, in both views
+    QCOMPARE(item->draws, settled);
+}
+
+/*
+ * A paintNeeded() slot that gives the images back and repaints at once: the repaint is no change
+ * of size, so it starts no new countdown, and the drawer settles as a new one does.
+ */
+void TestCache::releasingFromPaintNeededSettles()
+{
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(DeferredCache);
+    QImage target = transparentImage(QSize(300, 150));
+    const QRectF area(0, 0, 100, 50);
+    int requests = 0;
+    connect(&drawer, &CachedDrawer::paintNeeded, this, [&] {
+        ++requests;
+        drawer.releaseImages();
+        paintOnto(drawer, probe, target, area, QTransform::fromScale(2, 2));
+    });
+    paintOnto(drawer, probe, target, area, QTransform::fromScale(2, 2));
+    QTest::qWait(700);
+    QCOMPARE(requests, 1);
+    QCOMPARE(probe.calls, QStringLiteral("CBCB")); // the first paint, and the one repaint
+    QVERIFY(!drawer.findChild<QTimer *>()->isActive());
+    QCOMPARE(target.pixel(95, 45), kCachedColour);
+}
+
+/*
+ * Six views at six zooms, more than the drawer keeps, each repainted whenever the drawer asks:
+ * each paint shows the content, and once the first countdown has run out no other follows.
+ */
+void TestCache::moreViewsThanKeptSettle()
+{
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(DeferredCache);
+    std::vector<QImage> views;
+    for (int i = 0; i < 6; ++i)
+        views.push_back(transparentImage(QSize(400, 200)));
+    const QRectF area(0, 0, 100, 50);
+    const auto paintAll = [&] {
+        for (int i = 0; i < 6; ++i) {
+            const qreal scale = 1.5 + 0.25 * i;
+            views[i].fill(Qt::transparent);
+            paintOnto(drawer, probe, views[i], area, QTransform::fromScale(scale, scale));
+            QCOMPARE(views[i].pixel(95, 45), kCachedColour);
+        }
+    };
+    int requests = 0;
+    connect(&drawer, &CachedDrawer::paintNeeded, this, [&] {
+        ++requests;
+        paintAll();
+    });
+    paintAll();
+    QTest::qWait(900);
+    QCOMPARE(requests, 1);
+    QVERIFY(!drawer.findChild<QTimer *>()->isActive());
+}
+
+/*
+ * A budget set only after the drawers painted releases the one painted longest ago, though no
+ * budget was in force while they painted.
+ */
+void TestCache::budgetSetAfterPainting()
+{
+    const qint64 oneDrawer = (200 * 100 + 100 * 50) * 4;
+    Probe first, second, third;
+    CachedDrawer a(first.function()), b(second.function()), c(third.function());
+    QImage target = transparentImage(QSize(300, 150));
+    const QRectF area(0, 0, 100, 50);
+    const QTransform toDevice = QTransform::fromScale(2, 2);
+    // Painted in the reverse of the order they were made in.
+    for (auto [drawer, probe] :
+        {std::pair(&c, &third), std::pair(&b, &second), std::pair(&a, &first)}) {
+        drawer->setCacheType(ImmediateCache);
+        paintOnto(*drawer, *probe, target, area, toDevice);
+        probe->calls.clear();
+    }
+
+    CachedDrawer::setImageBudget(2 * oneDrawer);
+    paintOnto(a, first, target, area, toDevice);
+    paintOnto(b, second, target, area, toDevice);
+    CachedDrawer::setImageBudget(0);
+    paintOnto(c, third, target, area, toDevice);
+    QCOMPARE((QStringList {first.calls, second.calls, third.calls}), parts("||CB"));
+}
+
+/*
+ * Drawers on worker threads, each confined to its own thread (a thumbnail renderer), painting
+ * QImages while drawers come and go and the main thread turns a budget on and off: every paint
+ * shows its own drawer's content, and nothing is shared without a lock (the sanitized build
+ * reports any use after free).
+ */
+void TestCache::drawersOnWorkerThreads()
+{
+    std::atomic<int> wrongPixels {0};
+    std::atomic<bool> done {false};
+    const auto work = [&](int seed) {
+        // The drawer of the round before stays until the next one's, for the budget to release.
+        std::unique_ptr<CachedDrawer> previous;
+        for (int round = 0; round < 150; ++round) {
+            const QRgb colour = qRgb(seed * 40, round % 256, 100);
+            auto current = std::make_unique<CachedDrawer>([colour](DrawContext *context) {
+                context->painter->fillRect(
+                    QRectF(0, 0, context->rect.width(), context->rect.height()),
+                    QColor::fromRgb(colour));
+            });
+            CachedDrawer &drawer = *current;
+            drawer.setCacheType(round % 3 ? ImmediateCache : StaticCache);
+            QImage target(64, 48, QImage::Format_ARGB32_Premultiplied);
+            for (int paint = 0; paint < 4; ++paint) {
+                target.fill(Qt::transparent);
+                QPainter painter(&target);
+                const QRectF area(0, 0, 20 + paint % 2, 15);
+                const QTransform toDevice = QTransform::fromScale(2, 2);
+                DrawContext context(&painter, area, toDevice);
+                drawer.paint(&context);
+                painter.end();
+                if (target.pixel(5, 5) != colour)
+                    ++wrongPixels;
+                if (paint == 2)
+                    drawer.releaseImages();
+            }
+            previous = std::move(current);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int seed = 1; seed <= 4; ++seed)
+        workers.emplace_back(work, seed);
+    std::thread budgets([&] {
+        for (int i = 0; !done; ++i)
+            CachedDrawer::setImageBudget(i % 2 ? 8000 : 0);
+    });
+    for (std::thread &worker : workers)
+        worker.join();
+    done = true;
+    budgets.join();
+    CachedDrawer::setImageBudget(0);
+    QCOMPARE(wrongPixels.load(), 0);
+}
+
+/*
+ * Printers, PDF writers and pictures keep vector drawing at their own resolution: under every
+ * policy the draw function draws straight onto them, and the drawer's images and views are left
+ * as they were.
+ */
+void TestCache::vectorDevicesDrawStraight_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<QString>("device");
+
+    for (const char *device : {"picture", "pdf"}) {
+        QTest::addRow("immediate, %s", device) << ImmediateCache << QString::fromLatin1(device);
+        QTest::addRow("static, %s", device) << StaticCache << QString::fromLatin1(device);
+        QTest::addRow("adaptive, %s", device) << AdaptiveCache << QString::fromLatin1(device);
+        QTest::addRow("deferred, %s", device) << DeferredCache << QString::fromLatin1(device);
+    }
+}
+
+void TestCache::vectorDevicesDrawStraight()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(QString, device);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QImage screen = transparentImage(QSize(300, 150));
+    paintOnto(drawer, probe, screen, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    probe.calls.clear();
+
+    QPicture picture;
+    QBuffer pdfBytes;
+    pdfBytes.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&pdfBytes);
+    pdf.setResolution(1200);
+    QPaintDevice *target
+        = device == QLatin1String("pdf") ? static_cast<QPaintDevice *>(&pdf) : &picture;
+    {
+        QPainter painter(target);
+        probe.host = &painter;
+        const QRectF area(0, 0, 100, 50);
+        const QTransform toDevice = painter.deviceTransform();
+        for (int i = 0; i < 2; ++i) {
+            DrawContext context(&painter, area, toDevice);
+            drawer.paint(&context);
+        }
+        probe.host = nullptr;
+    }
+    QCOMPARE(probe.calls, QStringLiteral("HH"));
+
+    // The screen's view is as it was: its next paint is a copy (or, for a deferred drawer still
+    // counting down, the same stretch-free copy).
+    probe.calls.clear();
+    paintOnto(drawer, probe, screen, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
+    QCOMPARE(probe.calls, policy == AdaptiveCache ? QStringLiteral("CB") : QString());
 }
 
 namespace {
@@ -967,33 +1372,54 @@ void TestCache::hostTransformRestored()
 }
 
 // A host that switched its world matrix off draws in device coordinates: the cache is copied
-// there one to one, and the painter comes back with its world matrix off and its transform kept.
+// there one to one, and the painter comes back with its world matrix off and its transform kept,
+// whether the host paints a context itself or lets paintItem() build one for an area at (10, 20).
+void TestCache::hostWorldMatrixDisabled_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<bool>("throughItem");
+
+    for (bool throughItem : {false, true}) {
+        const char *entry = throughItem ? "paintItem" : "paint";
+        QTest::addRow("immediate, %s", entry) << ImmediateCache << throughItem;
+        QTest::addRow("static, %s", entry) << StaticCache << throughItem;
+        QTest::addRow("adaptive, %s", entry) << AdaptiveCache << throughItem;
+        QTest::addRow("deferred, %s", entry) << DeferredCache << throughItem;
+    }
+}
+
 void TestCache::hostWorldMatrixDisabled()
 {
-    for (CacheType policy : {ImmediateCache, StaticCache, AdaptiveCache, DeferredCache}) {
-        Probe probe;
-        CachedDrawer drawer(probe.function());
-        drawer.setCacheType(policy);
-        QImage target = transparentImage(QSize(400, 200));
-        QPainter painter(&target);
-        probe.host = &painter;
-        painter.setTransform(QTransform::fromScale(3, 3));
-        painter.setWorldMatrixEnabled(false);
-        const QTransform toDevice = painter.deviceTransform();
-        QCOMPARE(toDevice, QTransform());
-        for (int i = 0; i < 3; ++i) {
+    QFETCH(CacheType, policy);
+    QFETCH(bool, throughItem);
+
+    Probe probe;
+    CachedDrawer drawer(probe.function());
+    drawer.setCacheType(policy);
+    QImage target = transparentImage(QSize(400, 200));
+    QPainter painter(&target);
+    probe.host = &painter;
+    painter.setTransform(QTransform::fromScale(3, 3));
+    painter.setWorldMatrixEnabled(false);
+    const QTransform toDevice = painter.deviceTransform();
+    QCOMPARE(toDevice, QTransform());
+    const QPoint corner = throughItem ? QPoint(10, 20) : QPoint(0, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (throughItem) {
+            drawer.paintItem(&painter, QRectF(corner, QSizeF(100, 50)), nullptr, nullptr);
+        } else {
             const QRectF area(0, 0, 100, 50);
             DrawContext context(&painter, area, toDevice);
             drawer.paint(&context);
-            QVERIFY(!painter.worldMatrixEnabled());
-            QCOMPARE(painter.transform(), QTransform::fromScale(3, 3));
         }
-        painter.end();
-        // One device pixel per unit: the probe tells the cached image by its unscaled painter.
-        QCOMPARE(target.pixel(99, 49), kBoundColour);
-        QCOMPARE(target.pixel(100, 25), 0u);
-        QCOMPARE(target.pixel(50, 50), 0u);
+        QVERIFY(!painter.worldMatrixEnabled());
+        QCOMPARE(painter.transform(), QTransform::fromScale(3, 3));
     }
+    painter.end();
+    // One device pixel per unit: the probe tells the cached image by its unscaled painter.
+    QCOMPARE(target.pixel(corner + QPoint(99, 49)), kBoundColour);
+    QCOMPARE(target.pixel(corner + QPoint(100, 25)), 0u);
+    QCOMPARE(target.pixel(corner + QPoint(50, 50)), 0u);
 }
 
 /*

@@ -24,7 +24,6 @@ class QWidget;
 QT_END_NAMESPACE
 
 namespace Easel {
-class ChangeHistory;
 class DrawerImages;
 } // namespace Easel
 
@@ -246,16 +245,30 @@ enum CacheType : int
  *
  * \section views Several views
  *
- * Each paint device that the drawer is painted on (a view's viewport, a widget) counts as a view
- * and is compared with its own previous paint. A drawer shown in several views at different
- * zooms keeps one cached image per size in use, for up to four views, so each view copies its
- * own image instead of rebuilding at every paint; under DeferredCache only a view whose size
- * changes starts the countdown, so once no view changes the drawer is idle (no timer, no
- * paintNeeded(), no draw call). Painted on one device, a drawer keeps exactly one cached image
- * and one bound image, and behaves as described for each policy. A device not seen before
+ * Each view that the drawer is painted for counts on its own and is compared with its own
+ * previous paint: the paint device (a view's viewport, a widget, an image), or, for a
+ * DrawContextText with a widget (and so for paintItem()), that widget, since Qt draws an item that
+ * carries a graphics effect into an offscreen pixmap of the view it is drawn for. A drawer shown
+ * in several views at different zooms keeps one cached image per size in use, for up to four
+ * views, so each view copies its own image instead of rebuilding at every paint; a view whose size
+ * and content did not change makes no draw call, whatever the other views do. Under
+ * AdaptiveCache each view keeps its own record of changes; under DeferredCache only a view whose
+ * own size changes starts the countdown, so once no view changes the drawer is idle (no timer, no
+ * paintNeeded(), no draw call). No paint shows an image drawn before the latest invalidate(),
+ * whichever view drew it (StaticCache, which never redraws, excepted).
+ *
+ * Painted on one device, a drawer keeps exactly one cached image and one bound image, and behaves
+ * as described for each policy. A device not seen before, beside views the drawer already has,
  * continues from the view painted last, so a host that paints onto a fresh image each time is
- * still one view. Images are released with the drawer, by releaseImages(), or under a
- * process-wide budget (setImageBudget()). An image is built
+ * still one view; under DeferredCache such a device (also a fifth view, beyond the four kept,
+ * painting again) gets an image of its own size at once rather than a stretched one and starts no
+ * countdown, so more views than the drawer keeps cost rebuilds when they paint, never a timer
+ * that runs for ever. Images are released with the drawer, by releaseImages(), or under a
+ * process-wide budget (setImageBudget()).
+ *
+ * \section painting What a paint does
+ *
+ * An image is built
  * transparent, then the draw function draws into it with a painter scaled to the image
  * (antialiasing, text antialiasing and smooth pixmap transforms on). A paint copies the stored
  * image whose size is nearest the current device size, with the scale taken out of the host
@@ -263,6 +276,11 @@ enum CacheType : int
  * host painter's transform (and whether its world matrix is on) is restored afterwards, also when
  * something throws. A host painter whose world matrix is off gets the image in its device
  * coordinates, as its own drawing would be.
+ *
+ * On a print or vector device (a QPrinter, QPdfWriter, QSvgGenerator or QPicture) every policy
+ * runs the draw function straight onto the host's painter, so an export keeps vector drawing and
+ * text at the device's own resolution; such a paint touches no image and no record of the
+ * drawer's views.
  *
  * An area of zero (or negative) size, or one too large to cache (a side above 32767 pixels, the
  * limit of Qt's raster engine, or an image above 256 MiB), gets an empty image: the draw function
@@ -272,13 +290,16 @@ enum CacheType : int
  * invalidation (StaticCache excepted, which never redraws). Nothing is drawn from the cache onto a
  * null or inactive host painter.
  *
- * The drawer has no parent: the host owns it. It lives on the GUI thread. A paint() that the
- * draw function makes on its own drawer (directly or through anything it calls) returns at once
- * and draws nothing, records no size and changes no state; the paint in progress draws the area.
- * Exceptions from the draw
- * function pass through paint() unchanged; the context then holds the host's painter again, the
- * image whose rebuild was interrupted counts as missing (its half-drawn pixels are never shown,
- * under any policy, StaticCache included), and the next paint builds it again.
+ * The drawer has no parent: the host owns it. A drawer is used by one thread at a time, usually
+ * the GUI thread; drawers on different threads (a thumbnail renderer painting QImages on worker
+ * threads, say) may paint at the same time, since all they share, the count of image bytes and
+ * the budget, is locked. Its DeferredCache timer needs an event loop on its thread. A paint()
+ * that the draw function makes on its own drawer (directly or through anything it calls) returns
+ * at once and draws nothing, records no size and changes no state; the paint in progress draws
+ * the area. Exceptions from the draw function pass through paint() unchanged; the context then
+ * holds the host's painter again, the image whose rebuild was interrupted counts as missing (its
+ * half-drawn pixels are never shown, under any policy, StaticCache included), and the next paint
+ * builds it again.
  */
 class EASEL_EXPORT CachedDrawer : public QObject
 {
@@ -304,6 +325,17 @@ public:
     void paint(DrawContext *context);
 
     /*!
+     * \brief Draws the area of \a context as paint(DrawContext *) does, for the view of the
+     * context's widget.
+     *
+     * The widget, where it is not null, names the view instead of the painter's device: Qt draws
+     * an item that carries a graphics effect into an offscreen pixmap, yet passes the view's
+     * widget, so the effect's source and the view are one view. Without a widget the device
+     * names it.
+     */
+    void paint(DrawContextText *context);
+
+    /*!
      * \brief Paints the drawer as a QGraphicsItem::paint() would, in one call.
      *
      * Call it from the item's paint() with its own arguments and the area to draw, usually
@@ -313,8 +345,10 @@ public:
      * When the parts of the style option's state that an item draws (QStyle::State_Selected,
      * State_MouseOver, State_Sunken and State_Enabled) differ from those of the previous call,
      * the drawer is invalidated first, so a selection or hover change is redrawn. The painter's
-     * transform is as it was afterwards. A null painter draws nothing; a null option counts as
-     * an empty state.
+     * transform, and whether its world matrix is on, are as they were afterwards (a painter
+     * whose world matrix is off draws the area in device coordinates, moved to its corner). The
+     * widget names the view (see paint(DrawContextText *)). A null painter draws nothing; a null
+     * option counts as an empty state.
      *
      * \code
      * void Item::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
@@ -329,8 +363,10 @@ public:
     /*!
      * \brief Gives every image of the drawer back.
      *
-     * The next paint under a caching policy rebuilds its images as a new drawer's first paint
-     * would; the policy, the stale mark and the AdaptiveCache record are kept. Call it for
+     * The next paint under a caching policy rebuilds the images it needs; the policy, the stale
+     * mark, the sizes of the views and their AdaptiveCache records are kept, so that paint is no
+     * change of size (under DeferredCache it starts no countdown, so a paintNeeded() slot that
+     * releases and repaints settles as a new drawer does). Call it for
      * drawers whose content is out of view for a while (items scrolled far away, a closed tab),
      * or after a zoom that left large images behind. Called while the drawer paints (from its
      * draw function) it does nothing.
@@ -341,12 +377,16 @@ public:
      * \brief Sets a budget, in bytes, for the images of all drawers of the process; 0 (the
      * default) or less sets none.
      *
-     * With a budget, whenever a paint leaves the drawers' images above it, the images of the
-     * drawers painted least recently are released (as by releaseImages()) until the total is
-     * within it again; a drawer that is painting keeps its images, so a single drawer larger
-     * than the budget still works. Use it in applications with thousands of drawers that a user
-     * pans and zooms over, where each drawer keeping its images for good would add up; without
-     * one, images live as long as their drawer. The drawers share it on the GUI thread.
+     * With a budget, whenever a paint (or setting the budget) leaves the drawers' images above
+     * it, the images of the drawers painted least recently are released (as by releaseImages())
+     * until the total is within it again. The order of paints is recorded with or without a
+     * budget, so one set after drawers have painted releases the oldest first too. A drawer that
+     * is painting keeps its images, so a single drawer larger than the budget still works. The
+     * total counts the drawers of every thread, but a thread releases only the drawers it
+     * painted last, never those another thread uses. Use it in applications with thousands of
+     * drawers that a user pans and zooms over, where each drawer keeping its images for good
+     * would add up; without one, images live as long as their drawer. It may be called from any
+     * thread.
      */
     static void setImageBudget(qint64 bytes);
     /*! \brief Returns the process-wide image budget in bytes; 0 means none. */
@@ -390,7 +430,8 @@ Q_SIGNALS:
     void paintNeeded();
 
 private:
-    void paintPolicy(DrawContext &context);
+    void paintFor(DrawContext &context, const void *view);
+    void paintPolicy(DrawContext &context, const void *view);
     const QImage *findAppropriateImage(const QSize &size) const;
     void paintImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size);
@@ -404,7 +445,6 @@ private:
     // Counts the stale marks; each image records the count it was drawn at, so an image drawn
     // before the latest mark is never shown in place of a rebuilt one.
     quint64 m_generation;
-    const std::unique_ptr<Easel::ChangeHistory> m_history;
     const std::unique_ptr<Easel::DrawerImages> m_images;
     QTimer *m_timer;
     bool m_painting;

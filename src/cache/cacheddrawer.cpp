@@ -3,11 +3,12 @@
 
 #include <easel/cacheddrawer.h>
 
-#include "changehistory_p.h"
 #include "devicescale_p.h"
 #include "drawerimages_p.h"
 #include "stalemark_p.h"
+#include "transformrestorer_p.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionGraphicsItem>
@@ -41,24 +42,47 @@ private:
     DrawerImages &m_images;
 };
 
-// Puts a painter's transform back exactly, bit for bit, however the scope is left.
-class TransformKeeper
-{
-public:
-    explicit TransformKeeper(QPainter &painter) : m_painter(painter), m_saved(painter.transform())
-    { }
-    ~TransformKeeper() { m_painter.setTransform(m_saved, false); }
-    TransformKeeper(const TransformKeeper &) = delete;
-    TransformKeeper &operator=(const TransformKeeper &) = delete;
-
-private:
-    QPainter &m_painter;
-    const QTransform m_saved;
-};
-
 bool differs(const QSize &a, const QSize &b)
 {
     return a.width() != b.width() || a.height() != b.height();
+}
+
+// Printers, PDF and SVG writers and pictures keep vector drawing at their own resolution; an
+// image copied onto them would be a raster at the screen's.
+bool drawsStraightOnto(const QPainter *painter)
+{
+    if (!painter)
+        return false;
+    if (const QPaintDevice *device = painter->device()) {
+        if (device->devType() == QInternal::Printer || device->devType() == QInternal::Picture)
+            return true;
+    }
+    const QPaintEngine *engine = painter->paintEngine();
+    if (!engine)
+        return false;
+    switch (engine->type()) {
+    case QPaintEngine::Pdf:
+    case QPaintEngine::SVG:
+    case QPaintEngine::Picture:
+    case QPaintEngine::MacPrinter:
+#if QT_VERSION_MAJOR < 6
+    case QPaintEngine::PostScript:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCachingPolicy(CacheType type)
+{
+    return type == ImmediateCache || type == StaticCache || type == AdaptiveCache
+        || type == DeferredCache;
+}
+
+const void *deviceOf(const QPainter *painter)
+{
+    return painter ? static_cast<const void *>(painter->device()) : nullptr;
 }
 
 constexpr QStyle::State drawnItemState = QStyle::State_Selected | QStyle::State_MouseOver
@@ -76,7 +100,6 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     , m_cacheType(NoCache)
     , m_stale(true)
     , m_generation(1)
-    , m_history(std::make_unique<ChangeHistory>())
     , m_images(std::make_unique<DrawerImages>())
     , m_timer(new QTimer(this))
     , m_painting(false)
@@ -90,11 +113,26 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     });
 }
 
-// Members go in reverse order: the images, the history, the draw function; the QObject base then
-// deletes the timer.
+// Members go in reverse order: the images, the draw function; the QObject base then deletes the
+// timer.
 CachedDrawer::~CachedDrawer() = default;
 
 void CachedDrawer::paint(DrawContext *context)
+{
+    paintFor(*context, deviceOf(context->painter));
+}
+
+void CachedDrawer::paint(DrawContextText *context)
+{
+    // Qt draws an item that carries a graphics effect into an offscreen pixmap first, a new
+    // device each time; the widget it passes is still the view's, so it names the view.
+    const void *view = context->widget
+        ? static_cast<const void *>(static_cast<const QPaintDevice *>(context->widget))
+        : deviceOf(context->painter);
+    paintFor(*context, view);
+}
+
+void CachedDrawer::paintFor(DrawContext &context, const void *view)
 {
     // A draw function that paints its own drawer again: the images belong to the paint in
     // progress, and drawing directly would call the draw function again, so the inner call does
@@ -102,20 +140,28 @@ void CachedDrawer::paint(DrawContext *context)
     if (m_painting)
         return;
     const PaintScope scope(m_painting, *m_images);
-    paintPolicy(*context);
+    if (isCachingPolicy(m_cacheType) && drawsStraightOnto(context.painter)) {
+        m_drawFunction(&context);
+        return;
+    }
+    paintPolicy(context, view);
 }
 
-void CachedDrawer::paintPolicy(DrawContext &context)
+void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
 {
     // Computed once per paint: on a small image a hit costs little more than this.
     const QSizeF scale = deviceScale(context.transform);
     const QSize size = deviceSize(context.rect, scale);
-    DrawerImages::View &view
-        = m_images->view(context.painter ? context.painter->device() : nullptr);
+    DrawerImages::ViewOrigin origin;
+    DrawerImages::View &view = m_images->view(viewKey, &origin);
     // Each view compares with its own last paint, so views at different zooms do not count as a
     // change of size at every paint.
     const bool sizeChanged = differs(size, view.size);
     view.size = size;
+    // Whether the content changed since this view last painted, as another view may have
+    // painted since the mark and cleared it.
+    const bool contentChanged = m_stale || view.seenGeneration != m_generation;
+    view.seenGeneration = m_generation;
 
     switch (static_cast<unsigned>(m_cacheType)) {
     case NoCache:
@@ -131,13 +177,14 @@ void CachedDrawer::paintPolicy(DrawContext &context)
         paintImage(context, scale, size);
         break;
     case AdaptiveCache: {
-        const bool previousChanged = m_history->newest();
-        const bool changed = m_stale || sizeChanged;
+        // Each view keeps its own record, so one view's zoom does not make a still one redraw.
+        ChangeHistory &history = view.history;
         const StaleMarkClearing clearing(m_stale);
-        m_history->push(changed);
-        if (m_history->anyUnchanged()) {
-            // After a direct paint the image missed what was drawn, so rebuild it even now.
-            if (changed || previousChanged || !m_images->current(size, m_generation))
+        history.push(contentChanged || sizeChanged);
+        if (history.anyUnchanged()) {
+            // Rebuilt where no image shows this size as it is now: also after direct paints,
+            // whose drawing no image holds; an image that does is not drawn again.
+            if (!m_images->current(size, m_generation))
                 updateCachedImage(context, scale, size);
             paintImage(context, scale, size);
         } else {
@@ -147,7 +194,10 @@ void CachedDrawer::paintPolicy(DrawContext &context)
         break;
     }
     case DeferredCache:
-        if (sizeChanged)
+        // A view's own change of size starts the countdown. A view that joins beside others (a
+        // new one, or one beyond those kept, returning) gets an image of its size at once
+        // instead, so that repainting views the drawer cannot all keep never restarts it.
+        if (sizeChanged && origin != DrawerImages::ViewOrigin::Joined)
             m_timer->start();
         // Stale, or this view has not rebuilt since the last mark (another view did).
         if (m_stale || view.builtGeneration != m_generation) {
@@ -180,10 +230,14 @@ void CachedDrawer::paintItem(
     m_itemState = state;
 
     // The cached area starts at (0, 0): an area elsewhere moves the painter there for the paint.
-    std::optional<TransformKeeper> keeper;
+    // A painter whose world matrix is off draws in device coordinates, so the move is all the
+    // transform it gets; either way the host gets its transform and world matrix back.
+    std::optional<TransformRestorer> restorer;
     if (!area.topLeft().isNull()) {
-        keeper.emplace(*painter);
-        painter->translate(area.topLeft());
+        restorer.emplace(*painter);
+        QTransform moved = restorer->effective();
+        moved.translate(area.left(), area.top());
+        painter->setTransform(moved, false);
     }
     // Copies, so the context cannot outlive what it refers to.
     const QRectF rect(QPointF(0, 0), area.size());
@@ -215,7 +269,7 @@ void CachedDrawer::setCacheType(CacheType type)
     if (type != DeferredCache)
         m_timer->stop();
     if (type == AdaptiveCache)
-        m_history->restart();
+        m_images->restartHistories();
 }
 
 CacheType CachedDrawer::cacheType() const

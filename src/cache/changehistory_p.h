@@ -17,8 +17,6 @@ namespace Easel {
 class ChangeHistory
 {
 public:
-    bool newest() const { return m_changed.back(); }
-
     void push(bool changed)
     {
         std::rotate(m_changed.begin(), m_changed.begin() + 1, m_changed.end());

@@ -3,6 +3,11 @@
 
 #include "drawerimages_p.h"
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace Easel {
 
 namespace {
@@ -17,43 +22,151 @@ bool sameSize(const QSize &a, const QSize &b)
     return a.width() == b.width() && a.height() == b.height();
 }
 
-// Every drawer's images, newest paint first, and the budget they share. The drawers live on the
-// GUI thread, so nothing is locked.
-struct Registry
-{
-    DrawerImages *newest = nullptr;
-    DrawerImages *oldest = nullptr;
-    qint64 total = 0;
-    qint64 budget = 0; // none
-};
-
-Registry &registry()
-{
-    static Registry instance;
-    return instance;
-}
-
 } // namespace
 
-DrawerImages::DrawerImages()
+/*
+ * What the drawers of the process share: the bytes their images hold, the budget for them, and
+ * the drawers that hold images, newest paint first, which the budget releases from the oldest.
+ * Drawers on any thread meet here, so all of it is under one lock. A paint takes the lock only
+ * when its drawer's bytes change, its thread changes, or a budget is set; a copy from the cache
+ * without a budget takes none.
+ *
+ * A drawer is released by the budget only on the thread that painted it last, so no thread ever
+ * touches the images of a drawer that another thread uses.
+ */
+class ImageRegistry
 {
-    linkNewest();
-}
+public:
+    static ImageRegistry &instance()
+    {
+        static ImageRegistry registry;
+        return registry;
+    }
+
+    quint64 nextPaint() { return m_clock.fetch_add(1, std::memory_order_relaxed) + 1; }
+    qint64 budget() const { return m_budget.load(std::memory_order_relaxed); }
+
+    // At the start of a paint on the calling thread.
+    void touch(DrawerImages &images)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        images.m_thread = std::this_thread::get_id();
+        if (images.m_linked && budget() > 0 && m_newest != &images) {
+            unlink(images);
+            linkNewest(images);
+        }
+    }
+
+    // Counts \a bytes for \a images; past the budget, releases drawers of the calling thread.
+    void settle(DrawerImages &images, qint64 bytes, bool enforce)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        setBytes(images, bytes);
+        if (enforce)
+            enforceBudget();
+    }
+
+    void forget(DrawerImages &images)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        setBytes(images, 0);
+    }
+
+    void setBudget(qint64 bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const qint64 previous = m_budget.exchange(qMax<qint64>(bytes, 0));
+        // Without a budget the list is not kept in paint order; each paint recorded its place.
+        if (previous == 0)
+            sortByLastPaint();
+        enforceBudget();
+    }
+
+private:
+    ImageRegistry() = default;
+
+    void setBytes(DrawerImages &images, qint64 bytes)
+    {
+        m_total += bytes - images.m_bytes;
+        images.m_bytes = bytes;
+        if (bytes > 0 && !images.m_linked)
+            linkNewest(images);
+        else if (bytes == 0 && images.m_linked)
+            unlink(images);
+    }
+
+    void enforceBudget()
+    {
+        const qint64 limit = budget();
+        if (limit <= 0 || m_total <= limit)
+            return;
+        const std::thread::id self = std::this_thread::get_id();
+        // Oldest paint first; images in use by a paint in progress stay.
+        for (DrawerImages *images = m_oldest; images && m_total > limit;) {
+            DrawerImages *newer = images->m_newer;
+            if (images->m_thread == self && images->m_painting == 0) {
+                images->releaseSlots();
+                setBytes(*images, 0);
+            }
+            images = newer;
+        }
+    }
+
+    void sortByLastPaint()
+    {
+        // Read once: drawers painting on other threads go on advancing their places, and a sort
+        // needs keys that hold still.
+        std::vector<std::pair<quint64, DrawerImages *>> all;
+        for (DrawerImages *images = m_newest; images; images = images->m_older)
+            all.emplace_back(images->m_lastPaint.load(std::memory_order_relaxed), images);
+        std::sort(all.begin(), all.end());
+        m_newest = m_oldest = nullptr;
+        for (const auto &entry : all)
+            linkNewest(*entry.second);
+    }
+
+    void unlink(DrawerImages &images)
+    {
+        (images.m_newer ? images.m_newer->m_older : m_newest) = images.m_older;
+        (images.m_older ? images.m_older->m_newer : m_oldest) = images.m_newer;
+        images.m_newer = images.m_older = nullptr;
+        images.m_linked = false;
+    }
+
+    void linkNewest(DrawerImages &images)
+    {
+        images.m_older = m_newest;
+        images.m_newer = nullptr;
+        (m_newest ? m_newest->m_newer : m_oldest) = &images;
+        m_newest = &images;
+        images.m_linked = true;
+    }
+
+    std::mutex m_mutex;
+    DrawerImages *m_newest = nullptr;
+    DrawerImages *m_oldest = nullptr;
+    qint64 m_total = 0;
+    std::atomic<qint64> m_budget {0};
+    std::atomic<quint64> m_clock {0};
+};
+
+DrawerImages::DrawerImages() : m_thread(std::this_thread::get_id()) { }
 
 DrawerImages::~DrawerImages()
 {
-    unlink();
-    registry().total -= m_bytes;
+    if (m_bytes != 0)
+        ImageRegistry::instance().forget(*this);
 }
 
-DrawerImages::View &DrawerImages::view(const void *device)
+DrawerImages::View &DrawerImages::view(const void *key, ViewOrigin *origin)
 {
     View *latest = nullptr;
     View *oldest = nullptr;
     for (int i = 0; i < m_viewCount; ++i) {
         View &candidate = m_views[i];
-        if (candidate.device == device) {
+        if (candidate.key == key) {
             candidate.lastPaint = ++m_tick;
+            *origin = ViewOrigin::Known;
             return candidate;
         }
         if (!latest || candidate.lastPaint > latest->lastPaint)
@@ -61,12 +174,26 @@ DrawerImages::View &DrawerImages::view(const void *device)
         if (!oldest || candidate.lastPaint < oldest->lastPaint)
             oldest = &candidate;
     }
-    View fresh = latest ? *latest : View();
-    fresh.device = device;
+    View fresh;
+    if (latest) {
+        fresh.size = latest->size;
+        fresh.seenGeneration = latest->seenGeneration;
+        fresh.history = latest->history;
+        *origin = ViewOrigin::Joined;
+    } else {
+        *origin = ViewOrigin::First;
+    }
+    fresh.key = key;
     fresh.lastPaint = ++m_tick;
     View &slot = m_viewCount < maxViews ? m_views[m_viewCount++] : *oldest;
     slot = fresh;
     return slot;
+}
+
+void DrawerImages::restartHistories()
+{
+    for (int i = 0; i < m_viewCount; ++i)
+        m_views[i].history.restart();
 }
 
 bool DrawerImages::inUse(const QSize &size) const
@@ -128,12 +255,13 @@ const ImageSlot *DrawerImages::nearest(
     const ImageSlot *best = nullptr;
     for (int i = 0; i < m_cachedCount; ++i) {
         const ImageSlot &slot = m_cached[i].slot;
-        if (!slot.isBuilt())
+        // An image drawn before the latest stale mark is not shown, whatever its size: another
+        // view's image of this size may predate an invalidation that this view already rebuilt
+        // for.
+        if (!slot.isBuilt() || (!anyGeneration && slot.generation() != generation))
             continue;
         if (sameSize(slot.size(), size))
             return &slot;
-        if (!anyGeneration && slot.generation() != generation)
-            continue;
         if (!best)
             best = &slot;
         else if (distance(slot.size().width(), size.width())
@@ -156,81 +284,61 @@ const ImageSlot *DrawerImages::nearest(
     return best;
 }
 
-void DrawerImages::release()
+void DrawerImages::releaseSlots()
 {
     for (int i = 0; i < m_cachedCount; ++i)
         m_cached[i].slot.release();
     m_cachedCount = 0;
     m_bound.release();
-    m_viewCount = 0;
-    recount();
+    // Each view rebuilds what it shows at its next paint; its size and record stay, so that
+    // paint is no change of size.
+    for (int i = 0; i < m_viewCount; ++i)
+        m_views[i].builtGeneration = 0;
 }
 
-void DrawerImages::recount()
+void DrawerImages::release()
+{
+    releaseSlots();
+    if (m_bytes != 0)
+        ImageRegistry::instance().settle(*this, 0, false);
+}
+
+qint64 DrawerImages::countBytes() const
 {
     qint64 bytes = m_bound.byteCount();
     for (int i = 0; i < m_cachedCount; ++i)
         bytes += m_cached[i].slot.byteCount();
-    registry().total += bytes - m_bytes;
-    m_bytes = bytes;
+    return bytes;
 }
 
 void DrawerImages::beginPaint()
 {
+    ImageRegistry &registry = ImageRegistry::instance();
+    // Taken first: while this thread is not yet recorded, another thread may release the images.
+    if (m_thread != std::this_thread::get_id() || (m_linked && registry.budget() > 0))
+        registry.touch(*this);
     ++m_painting;
-    if (registry().budget > 0 && registry().newest != this) {
-        unlink();
-        linkNewest();
-    }
+    m_lastPaint.store(registry.nextPaint(), std::memory_order_relaxed);
 }
 
 void DrawerImages::endPaint()
 {
-    recount();
-    if (registry().budget > 0 && registry().total > registry().budget)
-        enforceBudget();
+    ImageRegistry &registry = ImageRegistry::instance();
+    const qint64 bytes = countBytes();
+    const bool enforce = registry.budget() > 0;
+    if (bytes != m_bytes || enforce)
+        registry.settle(*this, bytes, enforce);
     --m_painting;
-}
-
-void DrawerImages::unlink()
-{
-    Registry &all = registry();
-    (m_newer ? m_newer->m_older : all.newest) = m_older;
-    (m_older ? m_older->m_newer : all.oldest) = m_newer;
-    m_newer = m_older = nullptr;
-}
-
-void DrawerImages::linkNewest()
-{
-    Registry &all = registry();
-    m_older = all.newest;
-    m_newer = nullptr;
-    (all.newest ? all.newest->m_newer : all.oldest) = this;
-    all.newest = this;
-}
-
-void DrawerImages::enforceBudget()
-{
-    Registry &all = registry();
-    // Oldest paint first; images in use by a paint in progress stay.
-    for (DrawerImages *images = all.oldest; images && all.total > all.budget;) {
-        DrawerImages *newer = images->m_newer;
-        if (!images->m_painting && images->m_bytes > 0)
-            images->release();
-        images = newer;
-    }
 }
 
 void DrawerImages::setBudget(qint64 bytes)
 {
-    registry().budget = qMax<qint64>(bytes, 0);
-    if (registry().budget > 0 && registry().total > registry().budget)
-        enforceBudget();
+    ImageRegistry::instance().setBudget(bytes);
 }
 
 qint64 DrawerImages::budget()
 {
-    return registry().budget;
+    return ImageRegistry::instance().budget();
 }
 
 } // namespace Easel

@@ -4,26 +4,35 @@
 #ifndef EASEL_CACHE_DRAWERIMAGES_P_H
 #define EASEL_CACHE_DRAWERIMAGES_P_H
 
+#include "changehistory_p.h"
 #include "imageslot_p.h"
 
 #include <QSize>
 #include <QtGlobal>
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 namespace Easel {
+
+class ImageRegistry;
 
 /*
  * The images of one drawer, and the views they are shown in.
  *
- * A view is a paint device the drawer is painted on (a view's viewport, a widget, an image); each
- * remembers the device size of its last paint. The cached images are kept one per size that a
- * view uses, up to a small bound, so that several views of one scene at different zooms each
- * copy their own image. With a single view this is one cached image, replaced when the size
- * changes, and one bound image at logical size, as a drawer has always kept.
+ * A view is what the drawer is painted for: a view's viewport, a widget, an image. Each remembers
+ * the device size of its last paint, and what AdaptiveCache and DeferredCache need to judge it
+ * against its own history rather than another view's. The cached images are kept one per size
+ * that a view uses, up to a small bound, so that several views of one scene at different zooms
+ * each copy their own image. With a single view this is one cached image, replaced when the size
+ * changes, and one bound image at logical size.
  *
  * All drawers' images are also counted against an optional process-wide budget, past which the
- * images of the drawers painted least recently are released.
+ * images of the drawers painted least recently (on the same thread) are released.
+ *
+ * One drawer is used by one thread at a time; drawers on different threads share only the
+ * registry, which locks.
  */
 class DrawerImages
 {
@@ -34,10 +43,20 @@ public:
 
     struct View
     {
-        const void *device = nullptr;
+        const void *key = nullptr;
         QSize size = QSize(); // -1 x -1 before the first paint
         quint64 builtGeneration = 0; // the drawer's stale count when this view last rebuilt
+        quint64 seenGeneration = 0; // the drawer's stale count at this view's last paint
+        ChangeHistory history; // AdaptiveCache's record of this view's last three paints
         quint64 lastPaint = 0;
+    };
+
+    // How the view of a paint was found.
+    enum class ViewOrigin
+    {
+        Known, // painted before
+        First, // the drawer's only view, new: the drawer's first paint
+        Joined, // new beside other views: it continues from the view painted last
     };
 
     DrawerImages();
@@ -45,10 +64,14 @@ public:
     DrawerImages(const DrawerImages &) = delete;
     DrawerImages &operator=(const DrawerImages &) = delete;
 
-    // The view that paints on \a device. A device not seen before starts from the state of the
-    // view painted last, so that a host painting one view through changing devices (a fresh
-    // image each time) behaves as one view.
-    View &view(const void *device);
+    /*
+     * The view that paints for \a key. A key not seen before, beside other views, starts from the
+     * size and record of the view painted last, so that a host painting one view through changing
+     * devices (a fresh image each time) behaves as one view; it has not rebuilt anything yet.
+     */
+    View &view(const void *key, ViewOrigin *origin);
+    // Starts every view's AdaptiveCache record afresh, as after three changes.
+    void restartHistories();
 
     // The built cached image prepared for exactly \a size at \a generation, if there is one.
     const ImageSlot *current(const QSize &size, quint64 generation) const;
@@ -60,17 +83,18 @@ public:
     ImageSlot &bound() { return m_bound; }
 
     /*
-     * The image to show at device \a size: a built cached image of that size, else the nearest
-     * one (only those drawn at \a generation unless \a anyGeneration), the bound image winning
-     * where it is strictly nearer in width or in height. Null when nothing is built.
+     * The image to show at device \a size: the nearest built cached image drawn at \a generation
+     * (any generation if \a anyGeneration), the bound image winning where it is strictly nearer
+     * in width or in height. Null when nothing is built.
      */
     const ImageSlot *nearest(const QSize &size, quint64 generation, bool anyGeneration) const;
 
-    // Gives every image back and forgets the views: the next paint starts as a new drawer's.
+    // Gives every image back. The views keep their sizes and records, so a paint after a release
+    // is no change of size; each view rebuilds what it shows.
     void release();
 
-    // Paint bookkeeping: marks the images in use (never released by the budget meanwhile) and,
-    // when a budget is set, makes them the most recently painted.
+    // Paint bookkeeping: marks the images in use (never released by the budget meanwhile) and
+    // records the order of paints, which the budget releases by.
     void beginPaint();
     // Recounts the images' bytes and, past the budget, releases other drawers' images.
     void endPaint();
@@ -79,6 +103,8 @@ public:
     static qint64 budget();
 
 private:
+    friend class ImageRegistry;
+
     struct Cached
     {
         ImageSlot slot;
@@ -86,10 +112,8 @@ private:
     };
 
     bool inUse(const QSize &size) const;
-    void recount();
-    void unlink();
-    void linkNewest();
-    static void enforceBudget();
+    qint64 countBytes() const;
+    void releaseSlots();
 
     std::array<Cached, maxViews> m_cached;
     int m_cachedCount = 0;
@@ -97,12 +121,17 @@ private:
     std::array<View, maxViews> m_views;
     int m_viewCount = 0;
     quint64 m_tick = 0;
+    int m_painting = 0;
 
-    // Membership of the process-wide list, newest paint first.
+    // Kept by the registry, under its lock: the bytes counted for this drawer, its place among
+    // the drawers holding images (newest paint first) and the thread it was last painted on.
+    qint64 m_bytes = 0;
+    bool m_linked = false;
     DrawerImages *m_newer = nullptr;
     DrawerImages *m_older = nullptr;
-    qint64 m_bytes = 0;
-    int m_painting = 0;
+    std::thread::id m_thread;
+    // The process-wide order of this drawer's last paint; read by other threads at setBudget().
+    std::atomic<quint64> m_lastPaint {0};
 };
 
 } // namespace Easel
