@@ -2,10 +2,14 @@
 // SPDX-License-Identifier: MIT
 
 // A drawer driven through arbitrary sequences of policies, areas, transforms, invalidations,
-// timer expiries, throwing draw functions, released images and budgets, and paints onto two small
-// images (two views). Beyond the sanitizers'
-// checks it asserts what must hold after every paint, normal or not: the context holds the
-// host's painter again and the host painter's transform is the one it had before.
+// timer expiries, throwing draw functions, released images and budgets, and paints onto five small
+// images (five views, one more than a drawer keeps). Beyond the sanitizers' checks it asserts what
+// must hold after every paint, normal or not: the context holds the host's painter again and the
+// host painter's transform is the one it had before. Where a paint's result can be read back (an
+// unrotated host, an area of the short list), it shows the content as it is since the latest
+// invalidation, whichever view drew the image. At the end, repainting every view while the
+// deferral timer expires settles: the timer stops, and with no more views than the drawer keeps,
+// a further round of paints draws nothing.
 #include "fuzzinput.h"
 
 #include <easel/cacheddrawer.h>
@@ -29,11 +33,18 @@ struct DrawFailure
 struct Scenario
 {
     int throwCountdown = -1; // throw at this call of the draw function; -1 never
-    int colourSeed = 0;
+    int version = 0; // the content; it changes only together with an invalidation
+    int draws = 0;
+
+    // Opaque and distinct for the first 256 versions; no blend of the black pen over any of
+    // them has their blue.
+    QRgb colour() const { return qRgb((version * 37) & 0xff, (version * 91) & 0xff, 200); }
+    static bool isFill(QRgb pixel) { return qAlpha(pixel) == 255 && qBlue(pixel) == 200; }
 
     DrawFunction function()
     {
         return [this](DrawContext *context) {
+            ++draws;
             if (throwCountdown == 0) {
                 throwCountdown = -1;
                 throw DrawFailure();
@@ -44,7 +55,7 @@ struct Scenario
             if (!painter || !painter->isActive())
                 return;
             const QRectF area(0, 0, context->rect.width(), context->rect.height());
-            painter->fillRect(area, QColor::fromHsv((colourSeed * 37) % 360, 200, 200, 180));
+            painter->fillRect(area, QColor::fromRgb(colour()));
             painter->setPen(QPen(Qt::black, 1.5));
             painter->drawEllipse(area.adjusted(2, 2, -2, -2));
             painter->drawLine(QPointF(0, 0), area.bottomRight());
@@ -52,20 +63,35 @@ struct Scenario
     }
 };
 
-// A short list of areas and scales worth mixing, or any values at all.
-QRectF area(FuzzInput &input)
+// A short list of areas worth mixing, or any values at all; \a readable tells whether a paint of
+// the area can be read back at the point that readBackPoint() gives.
+QRectF area(FuzzInput &input, bool *readable)
 {
     static const QRectF areas[] = {QRectF(0, 0, 40, 30), QRectF(0, 0, 41, 30), QRectF(5, 5, 10, 10),
         QRectF(0, 0, 0, 10), QRectF(0, 0, -20, 8), QRectF(0, 0, 1, 1)};
     const uint8_t selector = input.read<uint8_t>();
+    *readable = false;
     if (selector & 0x80)
         return input.rect();
-    return areas[selector % (sizeof(areas) / sizeof(areas[0]))];
+    const QRectF chosen = areas[selector % (sizeof(areas) / sizeof(areas[0]))];
+    *readable = chosen.width() >= 10 && chosen.height() >= 10;
+    return chosen;
 }
 
-QTransform transform(FuzzInput &input)
+// A device pixel in the area's top-right corner, away from the ellipse and the diagonal that the
+// draw function draws over its fill, in the area's own coordinates and in every image of it.
+QPoint readBackPoint(const QRectF &area)
 {
-    switch (input.read<uint8_t>() % 4) {
+    return QPoint(int(area.width() * 0.9), int(area.height() * 0.1));
+}
+
+// A short list of context transforms, or any; \a scaleOnly tells whether it is a plain zoom.
+QTransform transform(FuzzInput &input, bool *scaleOnly = nullptr)
+{
+    const int choice = input.read<uint8_t>() % 4;
+    if (scaleOnly)
+        *scaleOnly = choice < 2;
+    switch (choice) {
     case 0:
         return QTransform();
     case 1:
@@ -75,6 +101,15 @@ QTransform transform(FuzzInput &input)
     default:
         return input.transform();
     }
+}
+
+// The views a drawer keeps images for, as its header documents.
+constexpr int keptViews = 4;
+
+bool isCaching(CacheType type)
+{
+    return type == ImmediateCache || type == StaticCache || type == AdaptiveCache
+        || type == DeferredCache;
 }
 
 // Entry by entry and bit for bit: a transform holding NaN never equals itself under
@@ -115,13 +150,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Scenario scenario;
     auto drawer = std::make_unique<CachedDrawer>(scenario.function());
 
-    // Two views: the drawer keeps images per view size, and a budget may release them.
-    QImage targets[2] = {QImage(64, 64, QImage::Format_ARGB32_Premultiplied),
-        QImage(48, 32, QImage::Format_ARGB32_Premultiplied)};
-    targets[0].fill(Qt::transparent);
-    targets[1].fill(Qt::transparent);
-    QPainter hosts[2] = {QPainter(&targets[0]), QPainter(&targets[1])};
+    // Five views: the drawer keeps images per view size for four, and a budget may release them.
+    constexpr int viewCount = 5;
+    QImage targets[viewCount];
+    QPainter hosts[viewCount];
+    for (int i = 0; i < viewCount; ++i) {
+        targets[i] = QImage(96 - 4 * i, 72 - 2 * i, QImage::Format_ARGB32_Premultiplied);
+        targets[i].fill(Qt::transparent);
+        hosts[i].begin(&targets[i]);
+    }
+    // What each view painted last, repainted at the end.
+    struct LastPaint
+    {
+        bool painted = false;
+        QRectF rect;
+        QTransform toDevice;
+    } last[viewCount];
     int current = 0;
+
+    const auto paint = [&](int view, const QRectF &rect, const QTransform &toDevice) {
+        QPainter &host = hosts[view];
+        const QTransform before = host.transform();
+        DrawContext context(&host, rect, toDevice);
+        bool threw = false;
+        try {
+            drawer->paint(&context);
+        } catch (const DrawFailure &) {
+            threw = true;
+        }
+        check(context.painter == &host);
+        check(sameTransform(host.transform(), before));
+        last[view] = {true, rect, toDevice};
+        return !threw;
+    };
 
     for (int step = 0; step < 64 && !input.empty(); ++step) {
         QPainter &host = hosts[current];
@@ -130,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             drawer->setCacheType(CacheType(input.read<uint8_t>() % 6));
             break;
         case 1:
+            ++scenario.version;
             drawer->invalidate();
             break;
         case 2:
@@ -142,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             host.setTransform(transform(input));
             break;
         case 5:
+            // A new drawer draws the content as it is from its first paint.
             if (input.flag()) {
                 drawer = std::make_unique<CachedDrawer>(scenario.function());
             } else {
@@ -153,9 +216,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 check(doomed.isNull());
                 drawer = std::make_unique<CachedDrawer>(scenario.function());
             }
+            for (LastPaint &view : last)
+                view.painted = false;
             break;
         case 6:
-            current = 1 - current;
+            current = input.read<uint8_t>() % viewCount;
             break;
         case 7:
             if (input.flag())
@@ -164,19 +229,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 CachedDrawer::setImageBudget(input.read<uint8_t>() * 4096);
             break;
         default: {
-            ++scenario.colourSeed;
-            const QRectF rect = area(input);
-            const QTransform toDevice = transform(input);
-            const QTransform before = host.transform();
-            DrawContext context(&host, rect, toDevice);
-            try {
-                drawer->paint(&context);
-            } catch (const DrawFailure &) { }
-            check(context.painter == &host);
-            check(sameTransform(host.transform(), before));
+            bool readable = false;
+            bool scaleOnly = false;
+            const QRectF rect = area(input, &readable);
+            const QTransform toDevice = transform(input, &scaleOnly);
+            const QPoint point = readable ? readBackPoint(rect) : QPoint();
+            // Painted over, so that what is read back is this paint's.
+            if (readable)
+                targets[current].setPixel(point, 0);
+            const bool completed = paint(current, rect, toDevice);
+            const CacheType policy = drawer->cacheType();
+            if (completed && readable && scaleOnly && host.transform().isIdentity()
+                && policy != StaticCache && (policy == NoCache || isCaching(policy))) {
+                // A deferred paint may stretch the image of another area, or show nothing while
+                // no image could be made (beyond the size limit), until its countdown rebuilds;
+                // but where it shows an opaque fill, that is the content as it is now.
+                const QRgb shown = targets[current].pixel(point);
+                if (policy == DeferredCache)
+                    check(!Scenario::isFill(shown) || shown == scenario.colour());
+                else
+                    check(shown == scenario.colour());
+            }
             break;
         }
         }
+    }
+
+    // Idle from here: the timer's repaints settle, and then nothing changes any more.
+    scenario.throwCountdown = -1;
+    int views = 0;
+    for (const LastPaint &view : last)
+        views += view.painted ? 1 : 0;
+    for (int round = 0; round < 4; ++round) {
+        expireTimer(*drawer);
+        for (int view = 0; view < viewCount; ++view) {
+            if (last[view].painted)
+                paint(view, last[view].rect, last[view].toDevice);
+        }
+    }
+    QTimer *timer = drawer->findChild<QTimer *>();
+    check(!timer->isActive());
+    if (views <= keptViews && isCaching(drawer->cacheType())) {
+        const int before = scenario.draws;
+        for (int view = 0; view < viewCount; ++view) {
+            if (last[view].painted)
+                paint(view, last[view].rect, last[view].toDevice);
+        }
+        check(scenario.draws == before);
     }
     CachedDrawer::setImageBudget(0);
     return 0;
