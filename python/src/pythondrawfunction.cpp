@@ -250,17 +250,8 @@ void CallableSlot::clear()
     Py_XDECREF(callable);
 }
 
-std::shared_ptr<CallableSlot> slotFor(PyObject *callable)
-{
-    if (!callable || callable == Py_None)
-        return nullptr;
-    return std::make_shared<CallableSlot>(callable);
-}
-
 DrawFunction makeDrawFunction(const std::shared_ptr<CallableSlot> &slot)
 {
-    if (!slot)
-        return DrawFunction();
     return PythonCallable(slot);
 }
 

@@ -57,9 +57,8 @@ private:
     PyObject *m_callable;
 };
 
-// A function that calls slot's callable (null: an empty function, as C++ allows).
+// A function that calls slot's callable.
 DrawFunction makeDrawFunction(const std::shared_ptr<CallableSlot> &slot);
-std::shared_ptr<CallableSlot> slotFor(PyObject *callable); // null for None
 
 // Runs drawer->paint() for context with the GIL released. Returns false with a Python error set
 // when the context has expired, the draw function raised or the library threw.
@@ -70,24 +69,21 @@ bool paintItem(CachedDrawer *drawer, QPainter *painter, const QRectF &area,
 
 } // namespace EaselPython
 
-// The drawer as Python builds it: from any callable, or None for an empty function.
+// The drawer as Python builds it, from any callable (the bindings refuse None, so the draw
+// function is never empty).
 class PythonCachedDrawer : public CachedDrawer
 {
 public:
     explicit PythonCachedDrawer(PyObject *drawFunction)
-        : PythonCachedDrawer(EaselPython::slotFor(drawFunction))
+        : PythonCachedDrawer(std::make_shared<EaselPython::CallableSlot>(drawFunction))
     { }
 
     // Python's cycle collector: what the drawer refers to, and dropping it.
     int traverse(visitproc visit, void *argument) const
     {
-        return m_slot ? m_slot->traverse(visit, argument) : 0;
+        return m_slot->traverse(visit, argument);
     }
-    void clear()
-    {
-        if (m_slot)
-            m_slot->clear();
-    }
+    void clear() { m_slot->clear(); }
 
 private:
     explicit PythonCachedDrawer(const std::shared_ptr<EaselPython::CallableSlot> &slot)

@@ -230,15 +230,22 @@ def test_exception_reaches_the_caller_and_the_drawer_stays_usable(app, image, ca
     assert image.pixel(30, 30) == RED
 
 
-def test_empty_draw_function_raises_on_paint(app, image):
-    drawer = easel.CachedDrawer(None)
-    with pytest.raises(RuntimeError, match="bad_function_call"):
-        paint(drawer, image)
-
-
-def test_draw_function_must_be_callable(app):
+@pytest.mark.parametrize("function", [42, "draw", None])
+def test_draw_function_must_be_callable(app, function):
+    # None too: a drawer without a draw function could only fail later, at some paint.
     with pytest.raises(TypeError):
-        easel.CachedDrawer(42)
+        easel.CachedDrawer(function)
+
+
+def test_paint_without_a_context_raises(app, image):
+    recorder = Recorder()
+    drawer = easel.CachedDrawer(recorder)
+    drawer.setCacheType(easel.CacheType.ImmediateCache)
+    with pytest.raises(TypeError):
+        drawer.paint(None)
+    paint(drawer, image)  # still a fresh drawer's first paint
+    assert recorder.calls == 2
+    assert image.pixel(10, 10) == RED
 
 
 def test_drawer_keeps_its_draw_function_alive(app, image):
