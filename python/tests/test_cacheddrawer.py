@@ -303,6 +303,23 @@ def test_context_built_from_temporaries_stays_valid(app, image):
     context.painter.end()
 
 
+@pytest.mark.parametrize("value", [2**31, -2**31 - 1, 2**40, -2**40, 2**64])
+def test_user_value_beyond_int_raises(app, value):
+    context = easel.DrawContextSVG(None, QRectF(0, 0, 8, 8), QTransform(), 7)
+    with pytest.raises(OverflowError):
+        context.userValue = value
+    assert context.userValue == 7
+    with pytest.raises(OverflowError):
+        easel.DrawContextSVG(None, QRectF(0, 0, 8, 8), QTransform(), value)
+
+
+@pytest.mark.parametrize("value", [2**31 - 1, -2**31, 0, True])
+def test_user_value_within_int_is_kept(app, value):
+    context = easel.DrawContextSVG(None, QRectF(0, 0, 8, 8), QTransform(), 7)
+    context.userValue = value
+    assert context.userValue == value
+
+
 def test_text_context_forgets_a_deleted_widget(app, image):
     widget = QWidget()
     option = QStyleOptionGraphicsItem()
