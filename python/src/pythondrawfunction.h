@@ -60,6 +60,12 @@ private:
 // A function that calls slot's callable.
 DrawFunction makeDrawFunction(const std::shared_ptr<CallableSlot> &slot);
 
+// PyQt's own collector code for a QObject: the Python slots connected to its signals, which may
+// refer back to whatever holds the object. A class with collector code of its own replaces its
+// base class's, so the drawer calls these itself.
+int traverseConnectedSlots(const QObject *object, visitproc visit, void *argument);
+int clearConnectedSlots(QObject *object); // GIL held
+
 // Runs drawer->paint() for context with the GIL released. Returns false with a Python error set
 // when the context has expired, the draw function raised or the library threw.
 bool paint(CachedDrawer *drawer, PythonDrawContext *context);
@@ -78,12 +84,19 @@ public:
         : PythonCachedDrawer(std::make_shared<EaselPython::CallableSlot>(drawFunction))
     { }
 
-    // Python's cycle collector: what the drawer refers to, and dropping it.
+    // Python's cycle collector: what the drawer refers to (its draw function and the slots
+    // connected to paintNeeded), and dropping it.
     int traverse(visitproc visit, void *argument) const
     {
-        return m_slot->traverse(visit, argument);
+        if (const int result = m_slot->traverse(visit, argument))
+            return result;
+        return EaselPython::traverseConnectedSlots(this, visit, argument);
     }
-    void clear() { m_slot->clear(); }
+    int clear()
+    {
+        m_slot->clear();
+        return EaselPython::clearConnectedSlots(this);
+    }
 
 private:
     explicit PythonCachedDrawer(const std::shared_ptr<EaselPython::CallableSlot> &slot)
