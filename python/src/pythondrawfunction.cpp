@@ -250,18 +250,29 @@ void CallableSlot::clear()
     Py_XDECREF(callable);
 }
 
-std::shared_ptr<CallableSlot> slotFor(PyObject *callable)
-{
-    if (!callable || callable == Py_None)
-        return nullptr;
-    return std::make_shared<CallableSlot>(callable);
-}
-
 DrawFunction makeDrawFunction(const std::shared_ptr<CallableSlot> &slot)
 {
-    if (!slot)
-        return DrawFunction();
     return PythonCallable(slot);
+}
+
+namespace {
+const sipClassTypeDef *qobjectType()
+{
+    return reinterpret_cast<const sipClassTypeDef *>(sipType_QObject);
+}
+} // namespace
+
+int traverseConnectedSlots(const QObject *object, visitproc visit, void *argument)
+{
+    const sipTraverseFunc traverse = qobjectType()->ctd_traverse;
+    // PyQt's code takes a plain pointer, as all collector code does, and only reads through it.
+    return traverse ? traverse(const_cast<QObject *>(object), visit, argument) : 0;
+}
+
+int clearConnectedSlots(QObject *object)
+{
+    const sipClearFunc clear = qobjectType()->ctd_clear;
+    return clear ? clear(object) : 0;
 }
 
 bool paint(CachedDrawer *drawer, PythonDrawContext *context)

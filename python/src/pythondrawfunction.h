@@ -57,9 +57,14 @@ private:
     PyObject *m_callable;
 };
 
-// A function that calls slot's callable (null: an empty function, as C++ allows).
+// A function that calls slot's callable.
 DrawFunction makeDrawFunction(const std::shared_ptr<CallableSlot> &slot);
-std::shared_ptr<CallableSlot> slotFor(PyObject *callable); // null for None
+
+// PyQt's own collector code for a QObject: the Python slots connected to its signals, which may
+// refer back to whatever holds the object. A class with collector code of its own replaces its
+// base class's, so the drawer calls these itself.
+int traverseConnectedSlots(const QObject *object, visitproc visit, void *argument);
+int clearConnectedSlots(QObject *object); // GIL held
 
 // Runs drawer->paint() for context with the GIL released. Returns false with a Python error set
 // when the context has expired, the draw function raised or the library threw.
@@ -70,23 +75,27 @@ bool paintItem(CachedDrawer *drawer, QPainter *painter, const QRectF &area,
 
 } // namespace EaselPython
 
-// The drawer as Python builds it: from any callable, or None for an empty function.
+// The drawer as Python builds it, from any callable (the bindings refuse None, so the draw
+// function is never empty).
 class PythonCachedDrawer : public CachedDrawer
 {
 public:
     explicit PythonCachedDrawer(PyObject *drawFunction)
-        : PythonCachedDrawer(EaselPython::slotFor(drawFunction))
+        : PythonCachedDrawer(std::make_shared<EaselPython::CallableSlot>(drawFunction))
     { }
 
-    // Python's cycle collector: what the drawer refers to, and dropping it.
+    // Python's cycle collector: what the drawer refers to (its draw function and the slots
+    // connected to paintNeeded), and dropping it.
     int traverse(visitproc visit, void *argument) const
     {
-        return m_slot ? m_slot->traverse(visit, argument) : 0;
+        if (const int result = m_slot->traverse(visit, argument))
+            return result;
+        return EaselPython::traverseConnectedSlots(this, visit, argument);
     }
-    void clear()
+    int clear()
     {
-        if (m_slot)
-            m_slot->clear();
+        m_slot->clear();
+        return EaselPython::clearConnectedSlots(this);
     }
 
 private:

@@ -10,8 +10,8 @@ import weakref
 import pytest
 
 from qt import (
-    PYQT, QColor, QEventLoop, QImage, QPainter, QRectF, QStyleOptionGraphicsItem, QTimer,
-    QTransform, QWidget, easel, sip)
+    PYQT, QColor, QEventLoop, QGraphicsItem, QGraphicsObject, QGraphicsScene, QGraphicsView,
+    QImage, QPainter, QRectF, QStyleOptionGraphicsItem, QTimer, QTransform, QWidget, easel, sip)
 
 
 RED = QColor(255, 0, 0).rgba()
@@ -230,15 +230,22 @@ def test_exception_reaches_the_caller_and_the_drawer_stays_usable(app, image, ca
     assert image.pixel(30, 30) == RED
 
 
-def test_empty_draw_function_raises_on_paint(app, image):
-    drawer = easel.CachedDrawer(None)
-    with pytest.raises(RuntimeError, match="bad_function_call"):
-        paint(drawer, image)
-
-
-def test_draw_function_must_be_callable(app):
+@pytest.mark.parametrize("function", [42, "draw", None])
+def test_draw_function_must_be_callable(app, function):
+    # None too: a drawer without a draw function could only fail later, at some paint.
     with pytest.raises(TypeError):
-        easel.CachedDrawer(42)
+        easel.CachedDrawer(function)
+
+
+def test_paint_without_a_context_raises(app, image):
+    recorder = Recorder()
+    drawer = easel.CachedDrawer(recorder)
+    drawer.setCacheType(easel.CacheType.ImmediateCache)
+    with pytest.raises(TypeError):
+        drawer.paint(None)
+    paint(drawer, image)  # still a fresh drawer's first paint
+    assert recorder.calls == 2
+    assert image.pixel(10, 10) == RED
 
 
 def test_drawer_keeps_its_draw_function_alive(app, image):
@@ -294,6 +301,23 @@ def test_context_built_from_temporaries_stays_valid(app, image):
     assert context.painterTransform() == QTransform.fromScale(2, 2)
     assert context.painter.isActive()  # kept alive by the context
     context.painter.end()
+
+
+@pytest.mark.parametrize("value", [2**31, -2**31 - 1, 2**40, -2**40, 2**64])
+def test_user_value_beyond_int_raises(app, value):
+    context = easel.DrawContextSVG(None, QRectF(0, 0, 8, 8), QTransform(), 7)
+    with pytest.raises(OverflowError):
+        context.userValue = value
+    assert context.userValue == 7
+    with pytest.raises(OverflowError):
+        easel.DrawContextSVG(None, QRectF(0, 0, 8, 8), QTransform(), value)
+
+
+@pytest.mark.parametrize("value", [2**31 - 1, -2**31, 0, True])
+def test_user_value_within_int_is_kept(app, value):
+    context = easel.DrawContextSVG(None, QRectF(0, 0, 8, 8), QTransform(), 7)
+    context.userValue = value
+    assert context.userValue == value
 
 
 def test_text_context_forgets_a_deleted_widget(app, image):
@@ -425,3 +449,91 @@ def test_drawer_of_an_object_drawing_with_its_own_method_is_collected(app, image
     del owner
     gc.collect()
     assert alive() is None
+
+
+def repainted_item(base, connect):
+    """An item of class base that draws through a deferred drawer whose paintNeeded repaints
+    it, connected to its update() method or to a lambda that calls it."""
+
+    class Item(base):
+        def __init__(self):
+            super().__init__()
+            self.paints = 0
+            self.drawer = easel.CachedDrawer(self.draw_content)
+            self.drawer.setCacheType(easel.CacheType.DeferredCache)
+            if connect == "method":
+                self.drawer.paintNeeded.connect(self.update)
+            else:
+                self.drawer.paintNeeded.connect(lambda: self.update())
+
+        def boundingRect(self):
+            return QRectF(0, 0, 40, 30)
+
+        def paint(self, painter, option, widget=None):
+            self.paints += 1
+            self.drawer.paintItem(painter, self.boundingRect(), option, widget)
+
+        def draw_content(self, context):
+            context.painter.fillRect(context.rect, QColor(255, 0, 0))
+
+    return Item()
+
+
+def painted_until(view, item, paints):
+    """Repaints the view until the item has been painted that often (a new window is shown
+    asynchronously)."""
+    deadline = time.monotonic() + 5
+    while item.paints < paints and time.monotonic() < deadline:
+        view.viewport().repaint()
+        wait(5)
+    assert item.paints >= paints
+
+
+@pytest.fixture
+def zooming_view(app):
+    scene = QGraphicsScene(0, 0, 100, 100)
+    view = QGraphicsView(scene)
+    view.resize(200, 200)
+    view.show()
+    yield scene, view
+    view.close()
+    sip.delete(view)
+    sip.delete(scene)
+
+
+@pytest.mark.parametrize("base", [QGraphicsItem, QGraphicsObject])
+@pytest.mark.parametrize("connect", ["method", "lambda"])
+@pytest.mark.parametrize("deletion", ["removed and dropped", "sip.delete"])
+def test_item_repainted_by_its_drawers_signal_is_collected(
+        zooming_view, monkeypatch, base, connect, deletion):
+    """The item, its drawer and their connection form a cycle that only the collector sees.
+
+    Left uncollected, the drawer's timer, started by the zoom, would call update() on an item
+    that C++ has deleted, 200 ms later.
+    """
+    raised = []
+    # An exception in a slot would otherwise abort the whole run.
+    monkeypatch.setattr(sys, "excepthook", lambda kind, error, traceback: raised.append(error))
+    scene, view = zooming_view
+    item = repainted_item(base, connect)
+    scene.addItem(item)
+    painted_until(view, item, 1)
+    view.scale(1.5, 1.5)
+    painted_until(view, item, 2)  # the zoom: the drawer's timer runs
+    item_alive, drawer_alive = weakref.ref(item), weakref.ref(item.drawer)
+
+    if deletion == "sip.delete":
+        sip.delete(item)
+    else:
+        scene.removeItem(item)
+    del item
+    gc.collect()
+    leaked_drawer = drawer_alive()
+    if leaked_drawer is not None:
+        # Cancels its timer, so that a leak fails here instead of aborting a later test.
+        leaked_drawer.setCacheType(easel.CacheType.NoCache)
+        del leaked_drawer
+    wait(350)
+    assert raised == []
+    assert item_alive() is None
+    assert drawer_alive() is None

@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 """The five effects on items of a real scene, rendered into an image, and who owns them."""
 import gc
+import sys
 
 import pytest
 
@@ -210,3 +211,28 @@ def test_meta_object_names(app):
     assert easel.GraphicsEffectShadow().metaObject().className() == "GraphicsEffectShadow"
     clip = easel.GraphicsEffectClipPathRotated(0, QPainterPath(), QPointF(), QTransform())
     assert clip.metaObject().className() == "GraphicsEffectClipPathRotated"
+
+
+
+@pytest.mark.parametrize("base, arguments", [
+    (easel.GraphicsEffectBackgroundColor, (QColor(0, 255, 0),)),
+    (easel.GraphicsEffectClip, (QRectF(0, 0, 20, 20),)),
+    (easel.GraphicsEffectClipPathRotated,
+     (30, square(QRectF(0, 0, 20, 20)), QPointF(), QTransform())),
+    (easel.GraphicsEffectGradientNoise, ()),
+    (easel.GraphicsEffectShadow, ()),
+], ids=lambda value: value.__name__ if isinstance(value, type) else "")
+def test_subclass_drawing_without_a_painter_raises(app, monkeypatch, base, arguments):
+    """A subclass's draw() that hands the effect's own None in place of Qt's painter."""
+    raised = []
+    # Raised inside a paint, the error reaches the excepthook; the default one aborts.
+    monkeypatch.setattr(sys, "excepthook", lambda kind, error, traceback: raised.append(error))
+
+    class WithoutPainter(base):
+        def draw(self, painter):
+            super().draw(None)
+
+    scene, item = scene_with_square()
+    item.setGraphicsEffect(WithoutPainter(*arguments))
+    render(scene)
+    assert [type(error) for error in raised] == [TypeError]

@@ -2,6 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The mouse guard installed on a real widget from Python."""
 
+import pytest
+
 from qt import QApplication, QEvent, QMouseEvent, QObject, QPointF, QWidget, Qt, easel, sip
 
 
@@ -41,3 +43,18 @@ def test_guard_owned_by_its_parent_and_ends_with_it(app):
     send(widget, QEvent.Type.MouseButtonPress, Qt.MouseButton.LeftButton,
          Qt.MouseButton.LeftButton)
     assert QWidget.mouseGrabber() is None
+
+
+@pytest.mark.parametrize("watched, event", [
+    (None, QEvent(QEvent.Type.MouseButtonPress)),
+    ("widget", None),
+    (None, None),
+])
+def test_subclass_filtering_none_raises(app, watched, event):
+    class Forwarding(easel.GraphicsViewportMouseGuard):
+        def forward(self, watched, event):
+            return super().eventFilter(watched, event)
+
+    widget = QWidget()
+    with pytest.raises(TypeError):
+        Forwarding().forward(widget if watched == "widget" else watched, event)

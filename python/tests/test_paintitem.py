@@ -107,3 +107,10 @@ def test_image_budget_releases_the_least_recently_painted(app):
         easel.CachedDrawer.setImageBudget(0)
         painter.end()
     assert easel.CachedDrawer.imageBudget() == 0
+
+
+def test_paint_item_without_a_painter_draws_nothing(app):
+    item = Item()
+    item.drawer.paintItem(None, item.area, None)
+    item.drawer.paintItem(None, item.area, None, None)
+    assert item.contexts == []
