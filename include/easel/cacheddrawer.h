@@ -250,21 +250,19 @@ enum CacheType : int
  * DrawContextText with a widget (and so for paintItem()), that widget, since Qt draws an item that
  * carries a graphics effect into an offscreen pixmap of the view it is drawn for. A drawer shown
  * in several views at different zooms keeps one cached image per size in use, for up to four
- * views, so each view copies its own image instead of rebuilding at every paint; a view whose size
- * and content did not change makes no draw call, whatever the other views do. Under
+ * sizes, so each view copies its own image instead of rebuilding at every paint; a view whose size
+ * and content did not change makes no draw call, whatever the other views do. It remembers up to
+ * twelve views: views beyond four sizes cost a rebuild when they paint, as the images go round,
+ * but still count no change of size, so they never keep the DeferredCache countdown going. Under
  * AdaptiveCache each view keeps its own record of changes; under DeferredCache only a view whose
  * own size changes starts the countdown, so once no view changes the drawer is idle (no timer, no
  * paintNeeded(), no draw call). No paint shows an image drawn before the latest invalidate(),
  * whichever view drew it (StaticCache, which never redraws, excepted).
  *
  * Painted on one device, a drawer keeps exactly one cached image and one bound image, and behaves
- * as described for each policy. A device not seen before, beside views the drawer already has,
- * continues from the view painted last, so a host that paints onto a fresh image each time is
- * still one view; under DeferredCache such a device (also a fifth view, beyond the four kept,
- * painting again) gets an image of its own size at once rather than a stretched one and starts no
- * countdown, so more views than the drawer keeps cost rebuilds when they paint, never a timer
- * that runs for ever. Images are released with the drawer, by releaseImages(), or under a
- * process-wide budget (setImageBudget()).
+ * as described for each policy. A device not seen before continues from the view painted last,
+ * so a host that paints onto a fresh image each time is still one view. Images are released with
+ * the drawer, by releaseImages(), or under a process-wide budget (setImageBudget()).
  *
  * \section painting What a paint does
  *

@@ -281,6 +281,9 @@ bool paint(CachedDrawer *drawer, PythonDrawContext *context)
     if (!record)
         return false;
     const PaintScope scope(context, false);
+    // A text context's widget names the view, as in C++, where the overload picks it.
+    if (dynamic_cast<PythonDrawContextText *>(context))
+        return paintWithoutGil([&] { drawer->paint(static_cast<DrawContextText *>(record)); });
     return paintWithoutGil([&] { drawer->paint(record); });
 }
 

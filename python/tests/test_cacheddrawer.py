@@ -537,3 +537,35 @@ def test_item_repainted_by_its_drawers_signal_is_collected(
     assert raised == []
     assert item_alive() is None
     assert drawer_alive() is None
+
+
+
+def test_text_context_widget_names_the_view(app, image):
+    """Two widgets painted through one image are two views when their contexts name them.
+
+    Under AdaptiveCache a view whose size keeps changing draws directly; two still views at two
+    zooms, told apart by their widgets, settle and copy their own images.
+    """
+    recorder = Recorder()
+    drawer = easel.CachedDrawer(recorder)
+    drawer.setCacheType(easel.CacheType.AdaptiveCache)
+    widgets = {1.0: QWidget(), 2.0: QWidget()}
+
+    def paint_both():
+        for scale, widget in widgets.items():
+            painter = QPainter(image)
+            try:
+                painter.scale(scale, scale)
+                area = QRectF(0, 0, 30, 20)
+                context = easel.DrawContextText(
+                    painter, area, painter.deviceTransform(), None, widget)
+                drawer.paint(context)
+            finally:
+                painter.end()
+
+    for _ in range(4):
+        paint_both()
+    settled = recorder.calls
+    for _ in range(3):
+        paint_both()
+    assert recorder.calls == settled

@@ -152,8 +152,7 @@ void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
     // Computed once per paint: on a small image a hit costs little more than this.
     const QSizeF scale = deviceScale(context.transform);
     const QSize size = deviceSize(context.rect, scale);
-    DrawerImages::ViewOrigin origin;
-    DrawerImages::View &view = m_images->view(viewKey, &origin);
+    DrawerImages::View &view = m_images->view(viewKey);
     // Each view compares with its own last paint, so views at different zooms do not count as a
     // change of size at every paint.
     const bool sizeChanged = differs(size, view.size);
@@ -194,10 +193,9 @@ void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
         break;
     }
     case DeferredCache:
-        // A view's own change of size starts the countdown. A view that joins beside others (a
-        // new one, or one beyond those kept, returning) gets an image of its size at once
-        // instead, so that repainting views the drawer cannot all keep never restarts it.
-        if (sizeChanged && origin != DrawerImages::ViewOrigin::Joined)
+        // Only a view's own change of size restarts the countdown, so several still views let
+        // it run out.
+        if (sizeChanged)
             m_timer->start();
         // Stale, or this view has not rebuilt since the last mark (another view did).
         if (m_stale || view.builtGeneration != m_generation) {

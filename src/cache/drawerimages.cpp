@@ -158,15 +158,13 @@ DrawerImages::~DrawerImages()
         ImageRegistry::instance().forget(*this);
 }
 
-DrawerImages::View &DrawerImages::view(const void *key, ViewOrigin *origin)
+DrawerImages::View &DrawerImages::view(const void *key)
 {
     View *latest = nullptr;
     View *oldest = nullptr;
-    for (int i = 0; i < m_viewCount; ++i) {
-        View &candidate = m_views[i];
+    for (View &candidate : m_views) {
         if (candidate.key == key) {
             candidate.lastPaint = ++m_tick;
-            *origin = ViewOrigin::Known;
             return candidate;
         }
         if (!latest || candidate.lastPaint > latest->lastPaint)
@@ -174,32 +172,27 @@ DrawerImages::View &DrawerImages::view(const void *key, ViewOrigin *origin)
         if (!oldest || candidate.lastPaint < oldest->lastPaint)
             oldest = &candidate;
     }
-    View fresh;
-    if (latest) {
-        fresh.size = latest->size;
-        fresh.seenGeneration = latest->seenGeneration;
-        fresh.history = latest->history;
-        *origin = ViewOrigin::Joined;
-    } else {
-        *origin = ViewOrigin::First;
-    }
+    View fresh = latest ? *latest : View();
     fresh.key = key;
     fresh.lastPaint = ++m_tick;
-    View &slot = m_viewCount < maxViews ? m_views[m_viewCount++] : *oldest;
-    slot = fresh;
-    return slot;
+    if (int(m_views.size()) < maxViews) {
+        m_views.push_back(fresh);
+        return m_views.back();
+    }
+    *oldest = fresh;
+    return *oldest;
 }
 
 void DrawerImages::restartHistories()
 {
-    for (int i = 0; i < m_viewCount; ++i)
-        m_views[i].history.restart();
+    for (View &view : m_views)
+        view.history.restart();
 }
 
 bool DrawerImages::inUse(const QSize &size) const
 {
-    for (int i = 0; i < m_viewCount; ++i) {
-        if (sameSize(m_views[i].size, size))
+    for (const View &view : m_views) {
+        if (sameSize(view.size, size))
             return true;
     }
     return false;
@@ -236,7 +229,7 @@ ImageSlot &DrawerImages::cachedSlotFor(const QSize &size)
         if (!inUse(m_cached[i].slot.requestedSize()))
             chosen = &m_cached[i];
     }
-    if (!chosen && m_cachedCount < maxViews)
+    if (!chosen && m_cachedCount < maxImages)
         chosen = &m_cached[m_cachedCount++];
     if (!chosen) {
         chosen = &m_cached[0];
@@ -292,8 +285,8 @@ void DrawerImages::releaseSlots()
     m_bound.release();
     // Each view rebuilds what it shows at its next paint; its size and record stay, so that
     // paint is no change of size.
-    for (int i = 0; i < m_viewCount; ++i)
-        m_views[i].builtGeneration = 0;
+    for (View &view : m_views)
+        view.builtGeneration = 0;
 }
 
 void DrawerImages::release()

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace Easel {
 
@@ -37,9 +38,12 @@ class ImageRegistry;
 class DrawerImages
 {
 public:
-    // Views beyond this many forget the least recently painted one; one cached image is kept
-    // per size in use, so never more than this many.
-    static constexpr int maxViews = 4;
+    // Cached images are kept one per size in use, for at most this many sizes.
+    static constexpr int maxImages = 4;
+    // Views beyond this many forget the least recently painted one. More than the images, so
+    // that a few views more than there are images each still compare with their own last paint
+    // (and cost a rebuild when they paint) rather than counting as new at every paint.
+    static constexpr int maxViews = 12;
 
     struct View
     {
@@ -51,25 +55,17 @@ public:
         quint64 lastPaint = 0;
     };
 
-    // How the view of a paint was found.
-    enum class ViewOrigin
-    {
-        Known, // painted before
-        First, // the drawer's only view, new: the drawer's first paint
-        Joined, // new beside other views: it continues from the view painted last
-    };
-
     DrawerImages();
     ~DrawerImages();
     DrawerImages(const DrawerImages &) = delete;
     DrawerImages &operator=(const DrawerImages &) = delete;
 
     /*
-     * The view that paints for \a key. A key not seen before, beside other views, starts from the
-     * size and record of the view painted last, so that a host painting one view through changing
-     * devices (a fresh image each time) behaves as one view; it has not rebuilt anything yet.
+     * The view that paints for \a key. A key not seen before starts from the view painted last,
+     * so that a host painting one view through changing devices (a fresh image each time)
+     * behaves as one view.
      */
-    View &view(const void *key, ViewOrigin *origin);
+    View &view(const void *key);
     // Starts every view's AdaptiveCache record afresh, as after three changes.
     void restartHistories();
 
@@ -115,11 +111,11 @@ private:
     qint64 countBytes() const;
     void releaseSlots();
 
-    std::array<Cached, maxViews> m_cached;
+    std::array<Cached, maxImages> m_cached;
     int m_cachedCount = 0;
     ImageSlot m_bound;
-    std::array<View, maxViews> m_views;
-    int m_viewCount = 0;
+    // Most drawers are painted in one view; the records grow only with the views that paint.
+    std::vector<View> m_views;
     quint64 m_tick = 0;
     int m_painting = 0;
 
