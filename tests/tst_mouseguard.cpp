@@ -52,15 +52,24 @@ protected:
     }
 };
 
+// Records the events of mouse types that reach an object that is not a widget.
 class SpyObject : public QObject
 {
 public:
-    int mouseEvents = 0;
+    QList<QEvent::Type> received;
 
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress)
-            ++mouseEvents;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            received.append(event->type());
+            break;
+        default:
+            break;
+        }
         return QObject::event(event);
     }
 };
@@ -151,6 +160,8 @@ private Q_SLOTS:
     void hidingTheWidgetReleases();
     void applicationsOwnGrabIsKept();
     void grabTakenByAnotherWidgetIsLeftAlone();
+    void plainEventsOfMouseTypesAreNoMouseEvents_data();
+    void plainEventsOfMouseTypesAreNoMouseEvents();
 };
 
 void TestMouseGuard::cleanup()
@@ -238,7 +249,7 @@ void TestMouseGuard::nonWidgetPassesThrough()
     object.installEventFilter(&guard);
 
     send(&object, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(object.mouseEvents, 1);
+    QCOMPARE(object.received, QList<QEvent::Type> {QEvent::MouseButtonPress});
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
@@ -420,6 +431,57 @@ void TestMouseGuard::grabTakenByAnotherWidgetIsLeftAlone()
     send(&taker, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
     send(&widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(QWidget::mouseGrabber(), &taker);
+}
+
+void TestMouseGuard::plainEventsOfMouseTypesAreNoMouseEvents_data()
+{
+    QTest::addColumn<QEvent::Type>("type");
+    QTest::addColumn<bool>("posted");
+
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+             QEvent::MouseButtonDblClick, QEvent::MouseMove}) {
+        const QByteArray name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+        QTest::addRow("%s, sent", name.constData()) << type << false;
+        QTest::addRow("%s, posted", name.constData()) << type << true;
+    }
+}
+
+void TestMouseGuard::plainEventsOfMouseTypesAreNoMouseEvents()
+{
+    // A host may send or post a plain QEvent of a mouse type. Read as a QMouseEvent, its buttons
+    // lie past the end of the object: garbage in the plain build, and a buffer overflow that the
+    // address sanitizer reports in the sanitized one.
+    QFETCH(QEvent::Type, type);
+    QFETCH(bool, posted);
+
+    GuardedWidget<QWidget> guarded;
+    QWidget &widget = guarded.widget;
+    // The guard's own filter on the widget, called as Qt calls it: sending the plain event to a
+    // widget would make Qt's own delivery read it as a mouse event first. The event lies on the
+    // heap, where the address sanitizer sees any read past its end.
+    QObject &filter = guarded.guard;
+    const auto plain = std::make_unique<QEvent>(type);
+    QVERIFY(!filter.eventFilter(&widget, plain.get()));
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+
+    // While the grab is held the guard watches the events of every object. A plain event says
+    // nothing of the buttons, so the drag goes on.
+    send(&widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(QWidget::mouseGrabber(), &widget);
+    SpyObject other;
+    if (posted) {
+        QCoreApplication::postEvent(&other, new QEvent(type)); // the event queue owns it
+        QCoreApplication::sendPostedEvents(&other);
+    } else {
+        QCoreApplication::sendEvent(&other, plain.get());
+    }
+    QCOMPARE(other.received, QList<QEvent::Type> {type});
+    QCOMPARE(QWidget::mouseGrabber(), &widget);
+    QVERIFY(!filter.eventFilter(&widget, plain.get()));
+    QCOMPARE(QWidget::mouseGrabber(), &widget);
+
+    send(&widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
 QTEST_MAIN(TestMouseGuard)

@@ -89,9 +89,17 @@ private:
 /*!
  * \brief Draws the source clipped to one fixed rectangle.
  *
- * The rectangle is taken in the source's logical coordinates and replaces any clip the painter
- * already carries rather than narrowing it. The source is drawn on every draw, even when the
- * rectangle is empty or lies outside it; clipping alone decides what shows.
+ * The rectangle is taken in the source's logical coordinates and narrows the clip that the
+ * painter already carries: the target rectangle of QGraphicsScene::render(), the shape of a
+ * parent item with QGraphicsItem::ItemClipsChildrenToShape, a view's exposed area. The effect
+ * only removes pixels: nothing shows that the source without the effect would not show. On a
+ * painter whose clip is off (QPainter::hasClipping() false) the rectangle alone clips. The source
+ * is drawn on every draw, even when the rectangle is empty or lies outside it; clipping alone
+ * decides what shows.
+ *
+ * The rectangle used to replace the painter's clip (Qt::ReplaceClip), so that the effect painted
+ * outside the render target or the clipping parent; it is now intersected with that clip
+ * (Qt::IntersectClip), and replaces it only where the painter has none.
  *
  * Qt paints a widget through a painter state of its own, which would drop the clip; on a
  * widget the effect draws the widget's pixmap (QGraphicsEffect::sourcePixmap()) under the clip
@@ -146,9 +154,12 @@ private:
  *
  * At every draw the clip path is rotated by angle() degrees about the pivot point (both in the
  * path's own coordinates), then mapped through the path transform into the source's logical
- * coordinates, and intersected with the source's bounding rectangle. The result replaces any
- * clip the painter carries. Where the clip comes out empty (an empty path, one that misses the
- * source, or an angle that is NaN or infinite) nothing of the source is drawn.
+ * coordinates, and intersected with the source's bounding rectangle. The result narrows the clip
+ * that the painter carries, as for GraphicsEffectClip: it used to replace it (Qt::ReplaceClip),
+ * and is now intersected with it (Qt::IntersectClip), so that nothing shows outside the host's
+ * clip; on a painter whose clip is off it clips alone. Where the clip comes out empty (an empty
+ * path, one that misses the source, or an angle that is NaN or infinite) nothing of the source
+ * is drawn, and the painter is not touched.
  *
  * Path, pivot and transform are fixed at construction; the angle can change, also through the
  * \c angle property, which a plain QPropertyAnimation can drive.

@@ -25,6 +25,8 @@ class HeldMouseGrab;
  * QWidget::grabMouse(); on the left-button release it calls QWidget::releaseMouse(). Other
  * buttons and double-clicks are ignored, objects that are not widgets are left alone, and no
  * event is ever changed or stopped: the widget receives everything as it would without the guard.
+ * Only real mouse events are read: a plain QEvent that bears a mouse type (sent or posted by
+ * anyone, to any object) holds no buttons, and the guard passes it on without acting on it.
  *
  * The guard releases only a grab that it took itself: a widget that the application had already
  * grabbed keeps its grab. A drag does not always end with a release on the widget, so while the

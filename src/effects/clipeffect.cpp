@@ -3,6 +3,7 @@
 
 #include <easel/effects.h>
 
+#include "clipnarrowing_p.h"
 #include "painterguards_p.h"
 #include "widgetsource_p.h"
 
@@ -25,7 +26,7 @@ void GraphicsEffectClip::setClipRect(QRectF clipRect)
 void GraphicsEffectClip::draw(QPainter *painter)
 {
     const Easel::PainterStateGuard guard(painter);
-    painter->setClipRect(m_clipRect, Qt::ReplaceClip);
+    painter->setClipRect(m_clipRect, Easel::narrowingClipOperation(painter));
     Easel::drawUnderClip(
         painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
         [&] { drawSource(painter); },

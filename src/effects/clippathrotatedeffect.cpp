@@ -3,6 +3,7 @@
 
 #include <easel/effects.h>
 
+#include "clipnarrowing_p.h"
 #include "painterguards_p.h"
 #include "widgetsource_p.h"
 
@@ -299,7 +300,7 @@ void GraphicsEffectClipPathRotated::draw(QPainter *painter)
         return;
 
     const Easel::PainterStateGuard guard(painter);
-    painter->setClipPath(clip, Qt::ReplaceClip);
+    painter->setClipPath(clip, Easel::narrowingClipOperation(painter));
     Easel::drawUnderClip(
         painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
         [&] { drawSource(painter); },

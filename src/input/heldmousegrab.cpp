@@ -3,8 +3,9 @@
 
 #include "heldmousegrab_p.h"
 
+#include "mousebuttonevent_p.h"
+
 #include <QApplication>
-#include <QMouseEvent>
 #include <QWidget>
 
 namespace Easel {
@@ -71,8 +72,10 @@ bool HeldMouseGrab::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (isMouseEvent(type)) {
         // Wherever it is delivered, a mouse event without the left button held means the drag
-        // is over, even when its release went to a popup or never arrived.
-        if (!(static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
+        // is over, even when its release went to a popup or never arrived. A plain event of a
+        // mouse type, which anyone may send to any object, holds no buttons and says nothing.
+        const MouseButtonEvent *mouse = mouseButtonEvent(event);
+        if (mouse && !(mouse->buttons() & Qt::LeftButton))
             release();
     } else if (type == QEvent::Hide && watched == m_widget) {
         release();

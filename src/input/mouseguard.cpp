@@ -4,8 +4,8 @@
 #include <easel/mouseguard.h>
 
 #include "heldmousegrab_p.h"
+#include "mousebuttonevent_p.h"
 
-#include <QMouseEvent>
 #include <QWidget>
 
 GraphicsViewportMouseGuard::GraphicsViewportMouseGuard(QObject *parent)
@@ -20,8 +20,9 @@ bool GraphicsViewportMouseGuard::eventFilter(QObject *watched, QEvent *event)
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
             // The button that caused the event, not the set still held: a right click during a
-            // left drag must leave the grab alone.
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            // left drag must leave the grab alone. A plain event of these types has no button.
+            const Easel::MouseButtonEvent *mouse = Easel::mouseButtonEvent(event);
+            if (mouse && mouse->button() == Qt::LeftButton) {
                 if (type == QEvent::MouseButtonPress)
                     m_grab->take(static_cast<QWidget *>(watched));
                 else
