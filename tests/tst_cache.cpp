@@ -25,6 +25,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -130,6 +131,37 @@ private:
     QtMessageHandler m_previous;
 };
 QStringList WarningCatcher::s_messages;
+
+const char *policyName(CacheType policy)
+{
+    switch (policy) {
+    case NoCache:
+        return "no cache";
+    case ImmediateCache:
+        return "immediate";
+    case StaticCache:
+        return "static";
+    case AdaptiveCache:
+        return "adaptive";
+    case DeferredCache:
+        return "deferred";
+    }
+    return "out of range";
+}
+
+// The table of a test that runs each of its cases under each of \a policies: one row per pair,
+// named "policy, case", with the columns "policy" and "variant".
+void addPolicyRows(
+    std::initializer_list<CacheType> policies, std::initializer_list<const char *> cases)
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<QString>("variant");
+    for (const char *variant : cases) {
+        for (CacheType policy : policies)
+            QTest::addRow("%s, %s", policyName(policy), variant)
+                << policy << QString::fromLatin1(variant);
+    }
+}
 
 struct DrawFailure : std::runtime_error
 {
@@ -746,20 +778,15 @@ void renderViewport(QGraphicsView &view)
  */
 void TestCache::effectSourceIsItsView_data()
 {
-    QTest::addColumn<CacheType>("policy");
-    QTest::addColumn<QString>("effect");
-
-    for (const char *effect : {"Qt colorize", "shadow", "noise"}) {
-        QTest::addRow("immediate, %s", effect) << ImmediateCache << QString::fromLatin1(effect);
-        QTest::addRow("adaptive, %s", effect) << AdaptiveCache << QString::fromLatin1(effect);
-        QTest::addRow("deferred, %s", effect) << DeferredCache << QString::fromLatin1(effect);
-    }
+    addPolicyRows(
+        {ImmediateCache, AdaptiveCache, DeferredCache}, {"Qt colorize", "shadow", "noise"});
 }
 
 void TestCache::effectSourceIsItsView()
 {
     QFETCH(CacheType, policy);
-    QFETCH(QString, effect);
+    QFETCH(QString, variant);
+    const QString &effect = variant;
 
     QGraphicsScene scene(QRectF(0, 0, 200, 150));
     auto *item = new CountingItem(policy);
@@ -955,21 +982,14 @@ void TestCache::drawersOnWorkerThreads()
  */
 void TestCache::vectorDevicesDrawStraight_data()
 {
-    QTest::addColumn<CacheType>("policy");
-    QTest::addColumn<QString>("device");
-
-    for (const char *device : {"picture", "pdf"}) {
-        QTest::addRow("immediate, %s", device) << ImmediateCache << QString::fromLatin1(device);
-        QTest::addRow("static, %s", device) << StaticCache << QString::fromLatin1(device);
-        QTest::addRow("adaptive, %s", device) << AdaptiveCache << QString::fromLatin1(device);
-        QTest::addRow("deferred, %s", device) << DeferredCache << QString::fromLatin1(device);
-    }
+    addPolicyRows({ImmediateCache, StaticCache, AdaptiveCache, DeferredCache}, {"picture", "pdf"});
 }
 
 void TestCache::vectorDevicesDrawStraight()
 {
     QFETCH(CacheType, policy);
-    QFETCH(QString, device);
+    QFETCH(QString, variant);
+    const QString &device = variant;
 
     Probe probe;
     CachedDrawer drawer(probe.function());
@@ -1376,22 +1396,15 @@ void TestCache::hostTransformRestored()
 // whether the host paints a context itself or lets paintItem() build one for an area at (10, 20).
 void TestCache::hostWorldMatrixDisabled_data()
 {
-    QTest::addColumn<CacheType>("policy");
-    QTest::addColumn<bool>("throughItem");
-
-    for (bool throughItem : {false, true}) {
-        const char *entry = throughItem ? "paintItem" : "paint";
-        QTest::addRow("immediate, %s", entry) << ImmediateCache << throughItem;
-        QTest::addRow("static, %s", entry) << StaticCache << throughItem;
-        QTest::addRow("adaptive, %s", entry) << AdaptiveCache << throughItem;
-        QTest::addRow("deferred, %s", entry) << DeferredCache << throughItem;
-    }
+    addPolicyRows(
+        {ImmediateCache, StaticCache, AdaptiveCache, DeferredCache}, {"paint", "paintItem"});
 }
 
 void TestCache::hostWorldMatrixDisabled()
 {
     QFETCH(CacheType, policy);
-    QFETCH(bool, throughItem);
+    QFETCH(QString, variant);
+    const bool throughItem = variant == QLatin1String("paintItem");
 
     Probe probe;
     CachedDrawer drawer(probe.function());
