@@ -3,8 +3,10 @@
 
 #include <easel/geometry.h>
 
+#include <QRandomGenerator>
 #include <QtTest>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +52,85 @@ void compareTransforms(const QTransform &actual, const QTransform &expected)
     }
 }
 
+// Test values drawn from a fixed seed: every run checks the same inputs, on every platform.
+class Sampler
+{
+public:
+    explicit Sampler(quint32 seed) : m_random(seed) { }
+
+    double uniform(double low, double high)
+    {
+        return low + (high - low) * m_random.generateDouble();
+    }
+    // A magnitude spread evenly over the decades from 10^lowDecade to 10^highDecade, never
+    // below the smallest normal double.
+    double magnitude(double lowDecade, double highDecade)
+    {
+        return qMax(DBL_MIN, std::pow(10.0, uniform(lowDecade, highDecade)));
+    }
+    double signedMagnitude(double lowDecade, double highDecade)
+    {
+        return sign() * magnitude(lowDecade, highDecade);
+    }
+    double sign() { return m_random.bounded(2) ? -1.0 : 1.0; }
+    int pick(int count) { return int(m_random.bounded(count)); }
+
+private:
+    QRandomGenerator m_random;
+};
+
+// Counts the samples of a property that fail and keeps the first of them for the report.
+class PropertyFailures
+{
+public:
+    void add(const QString &sample)
+    {
+        if (m_count++ == 0)
+            m_first = sample;
+    }
+    bool none() const { return m_count == 0; }
+    QByteArray report(int samples) const
+    {
+        return QStringLiteral("%1 of %2 samples fail, the first: %3")
+            .arg(m_count)
+            .arg(samples)
+            .arg(m_first)
+            .toUtf8();
+    }
+
+private:
+    int m_count = 0;
+    QString m_first;
+};
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+QString describe(const QTransform &t)
+{
+    return QStringLiteral("(%1, %2, %3, %4, %5, %6)")
+        .arg(number(t.m11()), number(t.m12()), number(t.m21()), number(t.m22()), number(t.dx()),
+            number(t.dy()));
+}
+
+// A scale (sx, sy), then a rotation by degrees, then a move by (dx, dy), built entry by entry:
+// Qt's own products drop entries that they take for zero.
+QTransform scaledRotation(double sx, double sy, double degrees, double dx = 0, double dy = 0)
+{
+    const double radians = degrees * 3.141592653589793 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    return QTransform(sx * c, sx * s, -sy * s, sy * c, dx, dy);
+}
+
+// How far apart two directions in degrees are, whatever turns lie between them.
+double angleBetween(double a, double b)
+{
+    const double difference = std::fmod(std::abs(a - b), 360.0);
+    return qMin(difference, 360.0 - difference);
+}
+
 } // namespace
 
 class TestGeometry : public QObject
@@ -68,6 +149,10 @@ private Q_SLOTS:
     void degenerateDecomposition();
     void badValueInEveryArgument_data();
     void badValueInEveryArgument();
+    void scaleIgnoresTranslation_data();
+    void scaleIgnoresTranslation();
+    void rotationSurvivesEveryScale_data();
+    void rotationSurvivesEveryScale();
 
     void toUniform_data();
     void toUniform();
@@ -117,6 +202,13 @@ void TestGeometry::decomposition_data()
     QTest::newRow("zero linear part") << affine(0, 0, 0, 0, 40, -3) << 0.0 << QSizeF(0, 0);
     QTest::newRow("x step mapped to nothing, sheared")
         << affine(0, 0, -0.5, 3) << 0.0 << QSizeF(0.5, 3);
+    // Entries within 1e-12 of zero count as entries: QTransform::map would take these for no
+    // rotation at all.
+    QTest::newRow("rotation by -1e-11") << rotation(-1e-11) << 360 - 1e-11 << QSizeF(1, 1);
+    QTest::newRow("scale 1e-300, then rotation by 30")
+        << scaledRotation(1e-300, 1e-300, 30) << 30.0 << QSizeF(1e-300, 1e-300);
+    QTest::newRow("scale 1e-13 x 1, rotation by 120, translation")
+        << scaledRotation(1e-13, 1, 120, 1e4, -1e4) << 120.0 << QSizeF(1e-13, 1);
 }
 
 void TestGeometry::decomposition()
@@ -223,6 +315,120 @@ void TestGeometry::degenerateDecomposition()
         QCOMPARE(angle, 0.0);
         QCOMPARE(scale, QSizeF(0, 0));
     }
+}
+
+void TestGeometry::scaleIgnoresTranslation_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("xDecade");
+    QTest::addColumn<double>("yDecade");
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<double>("translationDecade");
+
+    // Scales around 10^xDecade and 10^yDecade (give or take spread decades), any rotation, moves
+    // of up to 10^translationDecade.
+    QTest::newRow("ordinary") << 1u << 0.0 << 0.0 << 1.0 << 3.0;
+    QTest::newRow("1e-4 x 1e4, moved 1e4") << 2u << -4.0 << 4.0 << 0.3 << 4.0;
+    QTest::newRow("1e4 x 1e-4, moved 1e4") << 3u << 4.0 << -4.0 << 0.3 << 4.0;
+    QTest::newRow("tiny, moved far") << 4u << -250.0 << -250.0 << 50.0 << 300.0;
+    QTest::newRow("huge, moved far") << 5u << 250.0 << 250.0 << 50.0 << 300.0;
+    QTest::newRow("every magnitude") << 6u << 0.0 << 0.0 << 300.0 << 300.0;
+}
+
+// The scale of a scale (sx, sy), rotated and moved, is (|sx|, |sy|) whatever the move: the same
+// bits as without it, and as close to (|sx|, |sy|) as the entries themselves are.
+void TestGeometry::scaleIgnoresTranslation()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, xDecade);
+    QFETCH(double, yDecade);
+    QFETCH(double, spread);
+    QFETCH(double, translationDecade);
+
+    Sampler sample(seed);
+    PropertyFailures failures;
+    const int samples = 2000;
+    for (int i = 0; i < samples; ++i) {
+        const double sx = sample.signedMagnitude(xDecade - spread, xDecade + spread);
+        const double sy = sample.signedMagnitude(yDecade - spread, yDecade + spread);
+        const double degrees = sample.uniform(0, 360);
+        const double dx = sample.signedMagnitude(0, translationDecade);
+        const double dy = sample.signedMagnitude(0, translationDecade);
+        const QTransform moved = scaledRotation(sx, sy, degrees, dx, dy);
+        const QTransform unmoved = scaledRotation(sx, sy, degrees);
+
+        const QSizeF scale = ExtractScale(moved);
+        const QSizeF scaleUnmoved = ExtractScale(unmoved);
+        const double tolerance = 1e-13 * qMax(std::abs(sx), std::abs(sy));
+        if (scale.width() != scaleUnmoved.width() || scale.height() != scaleUnmoved.height()
+            || !(std::abs(scale.width() - std::abs(sx)) <= tolerance)
+            || !(std::abs(scale.height() - std::abs(sy)) <= tolerance)) {
+            failures.add(QStringLiteral("%1 gives %2 x %3, unmoved %4 x %5")
+                             .arg(describe(moved), number(scale.width()), number(scale.height()),
+                                 number(scaleUnmoved.width()), number(scaleUnmoved.height())));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
+}
+
+void TestGeometry::rotationSurvivesEveryScale_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("lowDecade");
+    QTest::addColumn<double>("highDecade");
+
+    // |sx| and |sy| each from 10^lowDecade to 10^highDecade, never below the smallest normal.
+    QTest::newRow("ordinary") << 11u << -1.0 << 1.0;
+    QTest::newRow("1e-11") << 12u << -11.0 << -10.0;
+    QTest::newRow("1e-13") << 13u << -13.0 << -12.0;
+    QTest::newRow("1e-100") << 14u << -101.0 << -99.0;
+    QTest::newRow("smallest normal") << 15u << -400.0 << -307.0;
+    QTest::newRow("huge") << 16u << 290.0 << 300.0;
+    QTest::newRow("every magnitude") << 17u << -308.0 << 300.0;
+}
+
+// A scale (sx, sy), any rotation and any move: ExtractRotation gives the rotation back (turned by
+// 180 where sx mirrors), SetRotation replaces it and keeps the scale and the move.
+void TestGeometry::rotationSurvivesEveryScale()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, lowDecade);
+    QFETCH(double, highDecade);
+
+    Sampler sample(seed);
+    PropertyFailures failures;
+    const int samples = 2000;
+    for (int i = 0; i < samples; ++i) {
+        const double sx = sample.signedMagnitude(lowDecade, highDecade);
+        const double sy = sample.signedMagnitude(lowDecade, highDecade);
+        const double degrees = sample.uniform(0, 360);
+        const double dx = sample.signedMagnitude(-3, 6);
+        const double dy = sample.signedMagnitude(-3, 6);
+        const QTransform transform = scaledRotation(sx, sy, degrees, dx, dy);
+        const double rotation = ExtractRotation(transform);
+        const double expected = sx < 0 ? degrees + 180 : degrees;
+        if (!(angleBetween(rotation, expected) <= 1e-9)) {
+            failures.add(QStringLiteral("%1 gives rotation %2, not %3")
+                             .arg(describe(transform), number(rotation), number(expected)));
+            continue;
+        }
+
+        const double angle = sample.uniform(-720, 720);
+        const QTransform rotated = SetRotation(transform, angle);
+        const QSizeF scale = ExtractScale(transform);
+        const QSizeF rotatedScale = ExtractScale(rotated);
+        const double tolerance = 1e-13 * qMax(scale.width(), scale.height());
+        if (!(angleBetween(ExtractRotation(rotated), angle) <= 1e-9)
+            || !(std::abs(rotatedScale.width() - scale.width()) <= tolerance)
+            || !(std::abs(rotatedScale.height() - scale.height()) <= tolerance)
+            || ExtractTranslate(rotated).x() != dx || ExtractTranslate(rotated).y() != dy) {
+            failures.add(QStringLiteral("%1 rotated to %2 gives %3: rotation %4, scale %5 x %6")
+                             .arg(describe(transform), number(angle), describe(rotated),
+                                 number(ExtractRotation(rotated)), number(rotatedScale.width()),
+                                 number(rotatedScale.height())));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
 }
 
 void TestGeometry::toUniform_data()

@@ -22,16 +22,22 @@
  * in `A * B` the transform A acts first, and angles are degrees, positive from the x axis towards
  * the y axis (clockwise on screen). Every input is accepted; degenerate input (zero, NaN,
  * infinities) gives the IEEE result of the steps described, never a crash.
+ *
+ * Entries are taken as they are, at every magnitude: unlike QTransform's own mapping, nothing
+ * here takes an entry within 1e-12 of zero for zero, so a transform scaled by 1e-300 is taken
+ * apart like one scaled by 1.
  */
 
 /*!
  * \brief Returns the direction, in degrees from 0 to 360, into which \a transform carries the
  * x axis.
  *
- * This is the angle of the segment from the image of (0, 0) to the image of (1, 0). A transform
- * that maps that step to nothing returns 0. Mirroring has no representation: negating x reports
- * 180, negating y reports 0. A negative angle too small to survive adding 360 comes back as
- * exactly 360.
+ * This is the angle of the segment from the image of (0, 0) to the image of (1, 0); for an
+ * affine transform, the direction of (m11, m12), which its translation does not touch and which
+ * any non-zero scale keeps, down to the smallest double. A transform that maps that step to
+ * exactly nothing returns 0. Mirroring has no representation: negating x reports 180, negating y
+ * reports 0. A negative angle too small to survive adding 360 comes back as exactly 360 (a
+ * rotation by -1e-11 degrees reports 359.99999999999).
  */
 EASEL_EXPORT double ExtractRotation(const QTransform &transform);
 
@@ -42,6 +48,11 @@ EASEL_EXPORT double ExtractRotation(const QTransform &transform);
  * For a scale (sx, sy) followed by any rotation and translation the result is (|sx|, |sy|). With
  * shear the width is the extent of the unit square's image along that direction and the height
  * its extent across it. Neither factor is ever negative; a singular transform gives a zero factor.
+ *
+ * For an affine transform the factors come from its linear part alone: the translation has no
+ * influence, to the bit, and the result is as exact as the entries at any scale and any ratio of
+ * the two factors. For a projective transform they are the extent of the unit square's image,
+ * after undoing the rotation, as QTransform::mapRect() gives it.
  */
 EASEL_EXPORT QSizeF ExtractScale(const QTransform &transform);
 
@@ -56,7 +67,8 @@ EASEL_EXPORT QPointF ExtractTranslate(const QTransform &transform);
  *
  * Shear, mirroring and perspective are dropped: the result is always a non-negative scale
  * (ExtractScale()) followed by a rotation and the original translation. \a angle is used as given,
- * without normalising.
+ * without normalising. The result is composed entry by entry, so a scale of any non-zero size
+ * keeps the new rotation.
  */
 EASEL_EXPORT QTransform SetRotation(const QTransform &transform, double angle);
 
