@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMax = std::numeric_limits<double>::max();
 
 QTransform rotation(double degrees)
 {
@@ -131,6 +132,16 @@ double angleBetween(double a, double b)
     return qMin(difference, 360.0 - difference);
 }
 
+bool allFinite(const QTransform &t)
+{
+    for (double entry :
+        {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) {
+        if (!std::isfinite(entry))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestGeometry : public QObject
@@ -161,6 +172,8 @@ private Q_SLOTS:
     void uniformRoundTrip_data();
     void uniformRoundTrip();
     void uniformOfZeroExtentRectangle();
+    void uniformRoundTripOfAnyRectangle_data();
+    void uniformRoundTripOfAnyRectangle();
     void rescale_data();
     void rescale();
 
@@ -447,6 +460,15 @@ void TestGeometry::toUniform_data()
         << rect << rotation(90) << affine(0, 1, -1, 0, -1.05, 0.3);
     QTest::newRow("negative rectangle is not normalised") << QRectF(0, 0, -10,
         -20) << QTransform::fromTranslate(5, 5) << QTransform::fromTranslate(-0.5, -0.25);
+    QTest::newRow("1e-300 rectangle")
+        << QRectF(1, 1, 1e-300, 1e-300) << QTransform::fromTranslate(5, 7)
+        << QTransform::fromTranslate(5e300, 7e300);
+    QTest::newRow("move beyond the range of double is held") << QRectF(0, 0, 1e-300,
+        1e-300) << QTransform::fromTranslate(1e10, -1e10) << QTransform::fromTranslate(kMax, -kMax);
+    // The centre moves by 3.5e308: more than double holds, but only 2.33 widths.
+    QTest::newRow("move of the centre beyond the range of double")
+        << QRectF(1e308, 0, 1.5e308, 1) << QTransform::fromScale(3, 1)
+        << affine(3, 0, 0, 1, 2 * ((1e308 + 0.75e308) / 1.5e308), 0);
 }
 
 void TestGeometry::toUniform()
@@ -473,6 +495,11 @@ void TestGeometry::fromUniform_data()
         << QTransform::fromTranslate(-60, -45) * rotation(90) * QTransform::fromTranslate(60, 45);
     QTest::newRow("zero rectangle drops the translation")
         << QRectF(5, 5, 0, 0) << QTransform::fromTranslate(3, 4) << QTransform();
+    QTest::newRow("1e-300 rectangle")
+        << QRectF(1, 1, 1e-300, 1e-300) << QTransform::fromTranslate(5e300, 7e300)
+        << QTransform::fromTranslate(5, 7);
+    QTest::newRow("translation beyond the range of double is held") << QRectF(0, 0, 1e300,
+        1e300) << QTransform::fromTranslate(1e10, -1e10) << QTransform::fromTranslate(kMax, -kMax);
 }
 
 void TestGeometry::fromUniform()
@@ -510,6 +537,82 @@ void TestGeometry::uniformOfZeroExtentRectangle()
     QCOMPARE(uniform.dy(), 0.5);
     const QTransform still = ToUniform(QRectF(0, 0, 0, 0), QTransform());
     QVERIFY(std::isnan(still.dx()) || still.dx() == 0.0);
+}
+
+void TestGeometry::uniformRoundTripOfAnyRectangle_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("offsetDecade");
+    QTest::addColumn<double>("lowSizeDecade");
+    QTest::addColumn<double>("highSizeDecade");
+    QTest::addColumn<double>("linearDecade");
+    QTest::addColumn<double>("translationDecade");
+    QTest::addColumn<bool>("representable");
+
+    // Rectangles at up to 10^offsetDecade from the origin, of extents from 10^lowSizeDecade to
+    // 10^highSizeDecade with either sign; affine transforms with entries up to 10^linearDecade and
+    // moves up to 10^translationDecade. Where the move of the centre is representable in
+    // rectangle widths, the round trip gives the transform back; everywhere it stays finite.
+    QTest::newRow("ordinary") << 21u << 3.0 << 0.0 << 3.0 << 1.0 << 3.0 << true;
+    QTest::newRow("1e-300 rectangle") << 22u << 3.0 << -300.0 << -299.0 << 1.0 << 3.0 << true;
+    QTest::newRow("smallest normal rectangle")
+        << 23u << 0.0 << -400.0 << -307.0 << 0.0 << 0.0 << true;
+    QTest::newRow("rectangle far away") << 24u << 300.0 << 0.0 << 3.0 << 1.0 << 3.0 << true;
+    QTest::newRow("huge rectangle, huge transform")
+        << 25u << 306.0 << 300.0 << 306.0 << 5.0 << 300.0 << true;
+    QTest::newRow("1e-300 rectangle moved far")
+        << 26u << 10.0 << -300.0 << -299.0 << 1.0 << 10.0 << false;
+    QTest::newRow("every magnitude") << 27u << 307.0 << -308.0 << 307.0 << 307.0 << 307.0 << false;
+}
+
+void TestGeometry::uniformRoundTripOfAnyRectangle()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, offsetDecade);
+    QFETCH(double, lowSizeDecade);
+    QFETCH(double, highSizeDecade);
+    QFETCH(double, linearDecade);
+    QFETCH(double, translationDecade);
+    QFETCH(bool, representable);
+
+    Sampler sample(seed);
+    PropertyFailures failures;
+    const int samples = 2000;
+    for (int i = 0; i < samples; ++i) {
+        const QRectF rect(sample.signedMagnitude(-3, offsetDecade),
+            sample.signedMagnitude(-3, offsetDecade),
+            sample.signedMagnitude(lowSizeDecade, highSizeDecade),
+            sample.signedMagnitude(lowSizeDecade, highSizeDecade));
+        const QTransform transform(sample.signedMagnitude(-3, linearDecade),
+            sample.signedMagnitude(-3, linearDecade), sample.signedMagnitude(-3, linearDecade),
+            sample.signedMagnitude(-3, linearDecade), sample.signedMagnitude(-3, translationDecade),
+            sample.signedMagnitude(-3, translationDecade));
+        const QTransform back = FromUniform(rect, ToUniform(rect, transform));
+
+        bool sound = allFinite(back);
+        if (sound && representable) {
+            // The linear part passes through untouched; the move comes back as well as the
+            // magnitudes it was computed from allow.
+            const double largestLinear
+                = qMax(qMax(std::abs(transform.m11()), std::abs(transform.m12())),
+                    qMax(std::abs(transform.m21()), std::abs(transform.m22())));
+            const double reach = std::abs(rect.x()) + std::abs(rect.y()) + std::abs(rect.width())
+                + std::abs(rect.height());
+            const double tolerance = 1e-12
+                * (std::abs(transform.dx()) + std::abs(transform.dy())
+                    + reach * (1 + largestLinear));
+            sound = back.m11() == transform.m11() && back.m12() == transform.m12()
+                && back.m21() == transform.m21() && back.m22() == transform.m22() && back.isAffine()
+                && std::abs(back.dx() - transform.dx()) <= tolerance
+                && std::abs(back.dy() - transform.dy()) <= tolerance;
+        }
+        if (!sound) {
+            failures.add(QStringLiteral("rectangle (%1, %2, %3, %4), %5 comes back as %6")
+                             .arg(number(rect.x()), number(rect.y()), number(rect.width()),
+                                 number(rect.height()), describe(transform), describe(back)));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
 }
 
 void TestGeometry::rescale_data()

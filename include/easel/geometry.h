@@ -79,6 +79,12 @@ EASEL_EXPORT QTransform SetRotation(const QTransform &transform, double angle);
  * rectangle's centre in rectangle widths and heights, so it can be applied to a moved or resized
  * rectangle with FromUniform(). A rectangle of zero width or height gives an infinite or NaN
  * translation on that axis.
+ *
+ * For an affine transform the movement is worked out exactly to rounding for any finite
+ * rectangle and transform, also where the centre or its image lies beyond the range of double.
+ * A movement of more widths or heights than a double holds (a 1e-300 rectangle moved by 1e10)
+ * is held at the largest finite double of its sign. A projective transform's movement is that
+ * of the centre of its bounding rectangle of \a rect, as QTransform::mapRect() gives it.
  */
 EASEL_EXPORT QTransform ToUniform(const QRectF &rect, const QTransform &transform);
 
@@ -86,8 +92,14 @@ EASEL_EXPORT QTransform ToUniform(const QRectF &rect, const QTransform &transfor
  * \brief Converts the uniform transform \a uniform back into the coordinates of \a rect.
  *
  * The linear part acts about the centre of \a rect, followed by a move of dx widths and dy
- * heights. Undoes ToUniform() for any affine transform and a rectangle of non-zero size. Every
- * rectangle is accepted.
+ * heights. Every rectangle is accepted. For an affine \a uniform and finite input the result is
+ * finite: a translation beyond the range of double is held at the largest finite double of its
+ * sign.
+ *
+ * Undoes ToUniform(): for any finite affine transform and finite rectangle of non-zero width and
+ * height, FromUniform(rect, ToUniform(rect, transform)) is the transform again, to rounding,
+ * wherever the movement in widths and heights fits in a double, and a finite transform
+ * everywhere.
  */
 EASEL_EXPORT QTransform FromUniform(const QRectF &rect, const QTransform &uniform);
 
