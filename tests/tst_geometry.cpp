@@ -132,6 +132,11 @@ double angleBetween(double a, double b)
     return qMin(difference, 360.0 - difference);
 }
 
+bool sameEntry(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 bool allFinite(const QTransform &t)
 {
     for (double entry :
@@ -140,6 +145,12 @@ bool allFinite(const QTransform &t)
             return false;
     }
     return true;
+}
+
+// The transform with x and y swapped, on both sides.
+QTransform transposed(const QTransform &t)
+{
+    return QTransform(t.m22(), t.m21(), t.m12(), t.m11(), t.dy(), t.dx());
 }
 
 } // namespace
@@ -176,6 +187,8 @@ private Q_SLOTS:
     void uniformRoundTripOfAnyRectangle();
     void rescale_data();
     void rescale();
+    void rescaleOfTransposedSizesIsTransposed_data();
+    void rescaleOfTransposedSizesIsTransposed();
 
     void resizeFactor_data();
     void resizeFactor();
@@ -637,12 +650,26 @@ void TestGeometry::rescale_data()
         << QSizeF(100, 50) << QSizeF(100 + 1e-11, 50 - 1e-11) << false << QTransform();
     QTest::newRow("nearly but not fuzzy equal") << QSizeF(100,
         50) << QSizeF(100 + 1e-9, 50) << false << QTransform::fromScale((100 + 1e-9) / 100, 1);
-    QTest::newRow("zero width, keep aspect: NaN loses")
+    // A source without extent along one axis is scaled by the other axis's factor and centred
+    // along the axis it lacks, in either mode and whichever axis that is.
+    QTest::newRow("zero width, keep aspect")
         << QSizeF(0, 5) << QSizeF(0, 10) << true << QTransform::fromScale(2, 2);
-    QTest::newRow("zero width, stretch: NaN stays")
-        << QSizeF(0, 5) << QSizeF(0, 10) << false << affine(kNaN, 0, 0, 2, kNaN, 0);
-    QTest::newRow("zero height source: infinite factor")
-        << QSizeF(10, 0) << QSizeF(20, 10) << false << affine(2, 0, 0, kInf, 0, kNaN);
+    QTest::newRow("zero height, keep aspect")
+        << QSizeF(5, 0) << QSizeF(10, 0) << true << QTransform::fromScale(2, 2);
+    QTest::newRow("zero width, stretch")
+        << QSizeF(0, 5) << QSizeF(0, 10) << false << QTransform::fromScale(2, 2);
+    QTest::newRow("zero width into a wider target, centred")
+        << QSizeF(0, 5) << QSizeF(10, 10) << false << affine(2, 0, 0, 2, 5, 0);
+    QTest::newRow("zero height, stretch, centred")
+        << QSizeF(10, 0) << QSizeF(20, 10) << false << affine(2, 0, 0, 2, 0, 5);
+    QTest::newRow("zero height, keep aspect, centred")
+        << QSizeF(10, 0) << QSizeF(20, 10) << true << affine(2, 0, 0, 2, 0, 5);
+    QTest::newRow("negative zero width")
+        << QSizeF(-0.0, 5) << QSizeF(-10, 10) << true << affine(2, 0, 0, 2, -5, 0);
+    QTest::newRow("NaN factor first loses")
+        << QSizeF(100, 50) << QSizeF(kNaN, 100) << true << affine(2, 0, 0, 2, kNaN, 0);
+    QTest::newRow("NaN factor second loses too")
+        << QSizeF(100, 50) << QSizeF(200, kNaN) << true << affine(2, 0, 0, 2, 0, kNaN);
     QTest::newRow("negative target mirrors")
         << QSizeF(10, 10) << QSizeF(-10, 20) << false << QTransform::fromScale(-1, 2);
 }
@@ -654,6 +681,64 @@ void TestGeometry::rescale()
     QFETCH(bool, keepAspectRatio);
     QFETCH(QTransform, expected);
     compareTransforms(RescaleTransform(from, to, keepAspectRatio), expected);
+}
+
+void TestGeometry::rescaleOfTransposedSizesIsTransposed_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("keepAspectRatio");
+
+    QTest::newRow("stretch") << 31u << false;
+    QTest::newRow("keep aspect") << 32u << true;
+}
+
+// Swapping width and height in both sizes swaps the result's axes, whichever extent is zero,
+// and finite sizes never give NaN.
+void TestGeometry::rescaleOfTransposedSizesIsTransposed()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, keepAspectRatio);
+
+    Sampler sample(seed);
+    const auto extent = [&sample]() {
+        switch (sample.pick(8)) {
+        case 0:
+            return 0.0;
+        case 1:
+            return -0.0;
+        case 2:
+            return -sample.magnitude(-2, 3);
+        case 3:
+            return sample.magnitude(-300, -200);
+        case 4:
+            return sample.magnitude(200, 300);
+        default:
+            return sample.magnitude(-2, 3);
+        }
+    };
+    PropertyFailures failures;
+    const int samples = 5000;
+    for (int i = 0; i < samples; ++i) {
+        const QSizeF from(extent(), extent());
+        const QSizeF to(extent(), extent());
+        const QTransform result = RescaleTransform(from, to, keepAspectRatio);
+        const QTransform swapped
+            = transposed(RescaleTransform(from.transposed(), to.transposed(), keepAspectRatio));
+        bool sound = sameEntry(result.m11(), swapped.m11())
+            && sameEntry(result.m12(), swapped.m12()) && sameEntry(result.m21(), swapped.m21())
+            && sameEntry(result.m22(), swapped.m22()) && sameEntry(result.dx(), swapped.dx())
+            && sameEntry(result.dy(), swapped.dy());
+        for (double entry :
+            {result.m11(), result.m12(), result.m21(), result.m22(), result.dx(), result.dy()}) {
+            sound = sound && !std::isnan(entry);
+        }
+        if (!sound) {
+            failures.add(QStringLiteral("%1 x %2 to %3 x %4 gives %5, transposed %6")
+                             .arg(number(from.width()), number(from.height()), number(to.width()),
+                                 number(to.height()), describe(result), describe(swapped)));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
 }
 
 void TestGeometry::resizeFactor_data()

@@ -108,9 +108,14 @@ EASEL_EXPORT QTransform FromUniform(const QRectF &rect, const QTransform &unifor
  * \a to at the origin.
  *
  * Without \a keepAspectRatio the rectangle is stretched onto the target. With it, both axes use
- * the smaller factor and the result is centred in the target. Returns the identity when either
- * size is (0, 0) or when the sizes are equal under QSizeF's fuzzy comparison. A source with
- * exactly one zero dimension gives an infinite or NaN factor on that axis.
+ * the smaller factor and the result is centred in the target; a NaN factor loses to the other
+ * one. Returns the identity when either size is (0, 0) or when the sizes are equal under QSizeF's
+ * fuzzy comparison.
+ *
+ * A source with exactly one zero dimension has no extent to stretch along that axis: in either
+ * mode both axes take the factor of the other axis, and the source is centred along the axis it
+ * lacks. (0, 5) to (10, 10) gives the scale (2, 2) moved by (5, 0). Finite sizes never give NaN,
+ * and swapping width and height in both sizes swaps the axes of the result.
  */
 EASEL_EXPORT QTransform RescaleTransform(
     const QSizeF &from, const QSizeF &to, bool keepAspectRatio);

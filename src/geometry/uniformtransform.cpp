@@ -83,24 +83,3 @@ QTransform FromUniform(const QRectF &rect, const QTransform &uniform)
     return QTransform(
         uniform.m11(), uniform.m12(), uniform.m21(), uniform.m22(), moveX.value(), moveY.value());
 }
-
-QTransform RescaleTransform(const QSizeF &from, const QSizeF &to, bool keepAspectRatio)
-{
-    if (from.isNull() || to.isNull())
-        return QTransform();
-    if (from == to)
-        return QTransform();
-
-    double sx = to.width() / from.width();
-    double sy = to.height() / from.height();
-    if (keepAspectRatio) {
-        // qMin's choice on purpose: a NaN factor loses to the other one.
-        sx = sy = qMin(sx, sy);
-    }
-
-    QTransform scaling;
-    scaling.scale(sx, sy);
-    const QTransform centring = QTransform::fromTranslate(
-        (to.width() - from.width() * sx) * 0.5, (to.height() - from.height() * sy) * 0.5);
-    return scaling * centring;
-}
