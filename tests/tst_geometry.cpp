@@ -192,6 +192,8 @@ private Q_SLOTS:
 
     void resizeFactor_data();
     void resizeFactor();
+    void resizeKeepingAspectGivesEqualFactors_data();
+    void resizeKeepingAspectGivesEqualFactors();
 };
 
 void TestGeometry::decomposition_data()
@@ -812,6 +814,77 @@ void TestGeometry::resizeFactor()
     const QSizeF actual = CalculateResizeFactor(anchor, start, current, keepAspectRatio, section);
     QVERIFY2(close(actual.width(), expected.width()) && close(actual.height(), expected.height()),
         qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+}
+
+void TestGeometry::resizeKeepingAspectGivesEqualFactors_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("offsetDecade");
+    QTest::addColumn<double>("lowExtentDecade");
+    QTest::addColumn<double>("highExtentDecade");
+
+    // Anchors up to 10^offsetDecade from the origin, frames and drags of extents from
+    // 10^lowExtentDecade to 10^highExtentDecade.
+    QTest::newRow("screen") << 41u << 3.5 << 0.0 << 3.0;
+    QTest::newRow("far from the origin") << 42u << 7.0 << 0.0 << 3.0;
+    QTest::newRow("small frames") << 43u << 0.0 << -9.0 << -3.0;
+    QTest::newRow("huge") << 44u << 100.0 << 95.0 << 100.0;
+    QTest::newRow("every magnitude") << 45u << 300.0 << -10.0 << 300.0;
+}
+
+// With the aspect ratio kept the frame scales evenly: both factors are the same number, unless
+// the frame had no extent along one axis or the handle did not move.
+void TestGeometry::resizeKeepingAspectGivesEqualFactors()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, offsetDecade);
+    QFETCH(double, lowExtentDecade);
+    QFETCH(double, highExtentDecade);
+
+    Sampler sample(seed);
+    PropertyFailures failures;
+    const int samples = 5000;
+    for (int i = 0; i < samples; ++i) {
+        const QPointF anchor(
+            sample.signedMagnitude(-3, offsetDecade), sample.signedMagnitude(-3, offsetDecade));
+        const QPointF start = anchor
+            + QPointF(sample.signedMagnitude(lowExtentDecade, highExtentDecade),
+                sample.signedMagnitude(lowExtentDecade, highExtentDecade));
+        const QPointF current = start
+            + QPointF(sample.signedMagnitude(lowExtentDecade, highExtentDecade),
+                sample.signedMagnitude(lowExtentDecade, highExtentDecade));
+        const QPointF before = anchor - start;
+        if (qFuzzyIsNull(before.x()) || qFuzzyIsNull(before.y()))
+            continue;
+        const auto section = Qt::WindowFrameSection(sample.pick(10));
+        const QSizeF factor = CalculateResizeFactor(anchor, start, current, true, section);
+
+        // The handle scaled by the factor about the anchor lands at the foot of the perpendicular
+        // from the current point to the diagonal; only a handle that did not move along the
+        // diagonal reports the invalid size.
+        const double length = std::hypot(before.x(), before.y());
+        const QPointF towardsStart = -before / length;
+        const auto alongDiagonal = [&towardsStart](QPointF vector) {
+            return vector.x() * towardsStart.x() + vector.y() * towardsStart.y();
+        };
+        const QPointF scaledHandle = anchor - factor.width() * before;
+        const double reach = qMax(qMax(std::abs(anchor.x()), std::abs(anchor.y())),
+            qMax(std::abs(current.x()), std::abs(current.y())));
+        const bool notMoved = factor.width() == -1.0 && factor.height() == -1.0;
+        const bool keptAsItWas = factor.width() == 1.0 && factor.height() == 1.0;
+        const bool onTheFoot = std::abs(alongDiagonal(current - scaledHandle)) <= 1e-12 * reach;
+        const double movedAlong = alongDiagonal(current - start);
+        if (factor.width() != factor.height()
+            || (notMoved && std::abs(movedAlong) > 1e-9 * length + 2e-12)
+            || (!notMoved && !keptAsItWas && !onTheFoot)) {
+            failures.add(QStringLiteral("anchor (%1, %2), start (%3, %4), current (%5, %6): "
+                                        "%7 x %8")
+                             .arg(number(anchor.x()), number(anchor.y()), number(start.x()),
+                                 number(start.y()), number(current.x()), number(current.y()),
+                                 number(factor.width()), number(factor.height())));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
 }
 
 void TestGeometry::badValueInEveryArgument_data()

@@ -125,9 +125,11 @@ EASEL_EXPORT QTransform RescaleTransform(
  *
  * \a anchor stays fixed while the handle moves from \a start to \a current; a factor is the
  * ratio of the extent from the anchor now to the extent before. With \a keepAspectRatio the
- * current point is first projected onto the line through \a start and \a anchor, so both
- * factors are equal. Without it, the left and right edges keep the height factor at 1 and the
- * top and bottom edges keep the width factor at 1; other \a section values pin nothing.
+ * current point is first projected onto the line through \a start and \a anchor, and both
+ * factors are one number, the ratio of the projected point's distance from the anchor to the
+ * start's, measured along that line. Without it, the left and right edges keep the height factor
+ * at 1 and the top and bottom edges keep the width factor at 1; other \a section values pin
+ * nothing.
  *
  * Returns an invalid QSizeF (-1 × -1) when the extents before and now are equal (the handle
  * did not move), and (1, 1) when either factor would be negative. An axis along which the
