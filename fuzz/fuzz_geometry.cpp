@@ -3,13 +3,65 @@
 
 // Every geometry function on arbitrary doubles, flags and frame sections. Beyond the sanitizers'
 // checks it asserts what holds for every input: a rotation within [0, 360] (or NaN), scale
-// factors that are never negative, and a SetRotation result that is always affine.
+// factors that are never negative, and a SetRotation result that is always affine. Then what
+// holds at every magnitude: the scale of an affine transform does not depend on its
+// translation; a scale of any non-zero size keeps its rotation, through SetRotation too; swapping
+// width and height in RescaleTransform's sizes swaps its result, and finite sizes give no NaN; a
+// keep-aspect drag gives one factor for both axes; and the uniform round trip of a finite affine
+// transform stays finite.
 #include "fuzzinput.h"
 
 #include <easel/geometry.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+
+namespace {
+
+bool isExactlyAffine(const QTransform &t)
+{
+    return t.m13() == 0.0 && t.m23() == 0.0 && t.m33() == 1.0;
+}
+
+bool allFinite(const QTransform &t)
+{
+    for (double entry :
+        {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) {
+        if (!std::isfinite(entry))
+            return false;
+    }
+    return true;
+}
+
+bool sameEntry(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool sameTransform(const QTransform &a, const QTransform &b)
+{
+    return sameEntry(a.m11(), b.m11()) && sameEntry(a.m12(), b.m12()) && sameEntry(a.m21(), b.m21())
+        && sameEntry(a.m22(), b.m22()) && sameEntry(a.dx(), b.dx()) && sameEntry(a.dy(), b.dy());
+}
+
+QTransform transposed(const QTransform &t)
+{
+    return QTransform(t.m22(), t.m21(), t.m12(), t.m11(), t.dy(), t.dx());
+}
+
+double angleBetween(double a, double b)
+{
+    const double difference = std::fmod(std::abs(a - b), 360.0);
+    return difference < 360.0 - difference ? difference : 360.0 - difference;
+}
+
+double degreesOf(double y, double x)
+{
+    return std::atan2(y, x) * 180.0 / 3.141592653589793;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -28,12 +80,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(rotated.m13() == 0.0 && rotated.m23() == 0.0 && rotated.m33() == 1.0);
 
     const QRectF rect = input.rect();
-    (void)FromUniform(rect, ToUniform(rect, transform));
+    const QTransform roundTrip = FromUniform(rect, ToUniform(rect, transform));
+    if (isExactlyAffine(transform) && allFinite(transform) && std::isfinite(rect.x())
+        && std::isfinite(rect.y()) && std::isfinite(rect.width()) && std::isfinite(rect.height())
+        && rect.width() != 0.0 && rect.height() != 0.0)
+        check(allFinite(roundTrip));
 
     const QSizeF from = input.size();
     const QSizeF to = input.size();
     const bool keep = input.flag();
-    (void)RescaleTransform(from, to, keep);
+    const QTransform rescale = RescaleTransform(from, to, keep);
+    check(sameTransform(
+        transposed(RescaleTransform(from.transposed(), to.transposed(), keep)), rescale));
+    if (std::isfinite(from.width()) && std::isfinite(from.height()) && std::isfinite(to.width())
+        && std::isfinite(to.height())) {
+        for (double entry : {rescale.m11(), rescale.m22(), rescale.dx(), rescale.dy()})
+            check(!std::isnan(entry));
+    }
 
     const QPointF anchor = input.point();
     const QPointF start = input.point();
@@ -44,5 +107,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto section = static_cast<Qt::WindowFrameSection>(input.read<uint8_t>() & 0xf);
     const QSizeF factor = CalculateResizeFactor(anchor, start, current, keepAspect, section);
     check(!(factor.width() < 0.0) || factor == QSizeF());
+    const QPointF before = anchor - start;
+    if (keepAspect && !qFuzzyIsNull(before.x()) && !qFuzzyIsNull(before.y()))
+        check(sameEntry(factor.width(), factor.height()));
+
+    // The same transform moved elsewhere has the same scale, to the bit.
+    const QTransform moved(transform.m11(), transform.m12(), transform.m21(), transform.m22(),
+        input.interestingReal(), input.interestingReal());
+    if (isExactlyAffine(transform)) {
+        const QSizeF movedScale = ExtractScale(moved);
+        check(sameEntry(movedScale.width(), scale.width())
+            && sameEntry(movedScale.height(), scale.height()));
+    }
+
+    // A scale (sx, sy) of any size from the smallest normal double up, a rotation and a move.
+    const double sx = input.interestingReal();
+    const double sy = input.interestingReal();
+    const double radians = input.interestingReal();
+    const double dx = input.interestingReal();
+    const double dy = input.interestingReal();
+    const double angle = input.interestingReal();
+    const double c = std::cos(radians), s = std::sin(radians);
+    if (std::abs(sx) >= DBL_MIN && std::isfinite(sx) && std::isfinite(sy) && std::isfinite(c)
+        && std::isfinite(s) && std::isfinite(dx) && std::isfinite(dy)) {
+        const QTransform built(sx * c, sx * s, -sy * s, sy * c, dx, dy);
+        const double expected = degreesOf(s, c) + (sx < 0.0 ? 180.0 : 0.0);
+        check(angleBetween(ExtractRotation(built), expected) <= 1e-9);
+
+        const QSizeF builtScale = ExtractScale(built);
+        const QTransform turned = SetRotation(built, angle);
+        const QTransform turn = QTransform().rotate(angle);
+        if (std::isfinite(turn.m11()) && std::isfinite(turn.m12()) && builtScale.width() >= DBL_MIN
+            && std::isfinite(builtScale.width())) {
+            check(angleBetween(ExtractRotation(turned), degreesOf(turn.m12(), turn.m11())) <= 1e-9);
+            check(turned.dx() == dx && turned.dy() == dy);
+        }
+    }
     return 0;
 }

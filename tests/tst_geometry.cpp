@@ -3,8 +3,10 @@
 
 #include <easel/geometry.h>
 
+#include <QRandomGenerator>
 #include <QtTest>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMax = std::numeric_limits<double>::max();
 
 QTransform rotation(double degrees)
 {
@@ -50,6 +53,106 @@ void compareTransforms(const QTransform &actual, const QTransform &expected)
     }
 }
 
+// Test values drawn from a fixed seed: every run checks the same inputs, on every platform.
+class Sampler
+{
+public:
+    explicit Sampler(quint32 seed) : m_random(seed) { }
+
+    double uniform(double low, double high)
+    {
+        return low + (high - low) * m_random.generateDouble();
+    }
+    // A magnitude spread evenly over the decades from 10^lowDecade to 10^highDecade, never
+    // below the smallest normal double.
+    double magnitude(double lowDecade, double highDecade)
+    {
+        return qMax(DBL_MIN, std::pow(10.0, uniform(lowDecade, highDecade)));
+    }
+    double signedMagnitude(double lowDecade, double highDecade)
+    {
+        return sign() * magnitude(lowDecade, highDecade);
+    }
+    double sign() { return m_random.bounded(2) ? -1.0 : 1.0; }
+    int pick(int count) { return int(m_random.bounded(count)); }
+
+private:
+    QRandomGenerator m_random;
+};
+
+// Counts the samples of a property that fail and keeps the first of them for the report.
+class PropertyFailures
+{
+public:
+    void add(const QString &sample)
+    {
+        if (m_count++ == 0)
+            m_first = sample;
+    }
+    bool none() const { return m_count == 0; }
+    QByteArray report(int samples) const
+    {
+        return QStringLiteral("%1 of %2 samples fail, the first: %3")
+            .arg(m_count)
+            .arg(samples)
+            .arg(m_first)
+            .toUtf8();
+    }
+
+private:
+    int m_count = 0;
+    QString m_first;
+};
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+QString describe(const QTransform &t)
+{
+    return QStringLiteral("(%1, %2, %3, %4, %5, %6)")
+        .arg(number(t.m11()), number(t.m12()), number(t.m21()), number(t.m22()), number(t.dx()),
+            number(t.dy()));
+}
+
+// A scale (sx, sy), then a rotation by degrees, then a move by (dx, dy), built entry by entry:
+// Qt's own products drop entries that they take for zero.
+QTransform scaledRotation(double sx, double sy, double degrees, double dx = 0, double dy = 0)
+{
+    const double radians = degrees * 3.141592653589793 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    return QTransform(sx * c, sx * s, -sy * s, sy * c, dx, dy);
+}
+
+// How far apart two directions in degrees are, whatever turns lie between them.
+double angleBetween(double a, double b)
+{
+    const double difference = std::fmod(std::abs(a - b), 360.0);
+    return qMin(difference, 360.0 - difference);
+}
+
+bool sameEntry(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool allFinite(const QTransform &t)
+{
+    for (double entry :
+        {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) {
+        if (!std::isfinite(entry))
+            return false;
+    }
+    return true;
+}
+
+// The transform with x and y swapped, on both sides.
+QTransform transposed(const QTransform &t)
+{
+    return QTransform(t.m22(), t.m21(), t.m12(), t.m11(), t.dy(), t.dx());
+}
+
 } // namespace
 
 class TestGeometry : public QObject
@@ -68,6 +171,10 @@ private Q_SLOTS:
     void degenerateDecomposition();
     void badValueInEveryArgument_data();
     void badValueInEveryArgument();
+    void scaleIgnoresTranslation_data();
+    void scaleIgnoresTranslation();
+    void rotationSurvivesEveryScale_data();
+    void rotationSurvivesEveryScale();
 
     void toUniform_data();
     void toUniform();
@@ -76,11 +183,17 @@ private Q_SLOTS:
     void uniformRoundTrip_data();
     void uniformRoundTrip();
     void uniformOfZeroExtentRectangle();
+    void uniformRoundTripOfAnyRectangle_data();
+    void uniformRoundTripOfAnyRectangle();
     void rescale_data();
     void rescale();
+    void rescaleOfTransposedSizesIsTransposed_data();
+    void rescaleOfTransposedSizesIsTransposed();
 
     void resizeFactor_data();
     void resizeFactor();
+    void resizeKeepingAspectGivesEqualFactors_data();
+    void resizeKeepingAspectGivesEqualFactors();
 };
 
 void TestGeometry::decomposition_data()
@@ -117,6 +230,13 @@ void TestGeometry::decomposition_data()
     QTest::newRow("zero linear part") << affine(0, 0, 0, 0, 40, -3) << 0.0 << QSizeF(0, 0);
     QTest::newRow("x step mapped to nothing, sheared")
         << affine(0, 0, -0.5, 3) << 0.0 << QSizeF(0.5, 3);
+    // Entries within 1e-12 of zero count as entries: QTransform::map would take these for no
+    // rotation at all.
+    QTest::newRow("rotation by -1e-11") << rotation(-1e-11) << 360 - 1e-11 << QSizeF(1, 1);
+    QTest::newRow("scale 1e-300, then rotation by 30")
+        << scaledRotation(1e-300, 1e-300, 30) << 30.0 << QSizeF(1e-300, 1e-300);
+    QTest::newRow("scale 1e-13 x 1, rotation by 120, translation")
+        << scaledRotation(1e-13, 1, 120, 1e4, -1e4) << 120.0 << QSizeF(1e-13, 1);
 }
 
 void TestGeometry::decomposition()
@@ -225,6 +345,120 @@ void TestGeometry::degenerateDecomposition()
     }
 }
 
+void TestGeometry::scaleIgnoresTranslation_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("xDecade");
+    QTest::addColumn<double>("yDecade");
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<double>("translationDecade");
+
+    // Scales around 10^xDecade and 10^yDecade (give or take spread decades), any rotation, moves
+    // of up to 10^translationDecade.
+    QTest::newRow("ordinary") << 1u << 0.0 << 0.0 << 1.0 << 3.0;
+    QTest::newRow("1e-4 x 1e4, moved 1e4") << 2u << -4.0 << 4.0 << 0.3 << 4.0;
+    QTest::newRow("1e4 x 1e-4, moved 1e4") << 3u << 4.0 << -4.0 << 0.3 << 4.0;
+    QTest::newRow("tiny, moved far") << 4u << -250.0 << -250.0 << 50.0 << 300.0;
+    QTest::newRow("huge, moved far") << 5u << 250.0 << 250.0 << 50.0 << 300.0;
+    QTest::newRow("every magnitude") << 6u << 0.0 << 0.0 << 300.0 << 300.0;
+}
+
+// The scale of a scale (sx, sy), rotated and moved, is (|sx|, |sy|) whatever the move: the same
+// bits as without it, and as close to (|sx|, |sy|) as the entries themselves are.
+void TestGeometry::scaleIgnoresTranslation()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, xDecade);
+    QFETCH(double, yDecade);
+    QFETCH(double, spread);
+    QFETCH(double, translationDecade);
+
+    Sampler sample(seed);
+    PropertyFailures failures;
+    const int samples = 2000;
+    for (int i = 0; i < samples; ++i) {
+        const double sx = sample.signedMagnitude(xDecade - spread, xDecade + spread);
+        const double sy = sample.signedMagnitude(yDecade - spread, yDecade + spread);
+        const double degrees = sample.uniform(0, 360);
+        const double dx = sample.signedMagnitude(0, translationDecade);
+        const double dy = sample.signedMagnitude(0, translationDecade);
+        const QTransform moved = scaledRotation(sx, sy, degrees, dx, dy);
+        const QTransform unmoved = scaledRotation(sx, sy, degrees);
+
+        const QSizeF scale = ExtractScale(moved);
+        const QSizeF scaleUnmoved = ExtractScale(unmoved);
+        const double tolerance = 1e-13 * qMax(std::abs(sx), std::abs(sy));
+        if (scale.width() != scaleUnmoved.width() || scale.height() != scaleUnmoved.height()
+            || !(std::abs(scale.width() - std::abs(sx)) <= tolerance)
+            || !(std::abs(scale.height() - std::abs(sy)) <= tolerance)) {
+            failures.add(QStringLiteral("%1 gives %2 x %3, unmoved %4 x %5")
+                             .arg(describe(moved), number(scale.width()), number(scale.height()),
+                                 number(scaleUnmoved.width()), number(scaleUnmoved.height())));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
+}
+
+void TestGeometry::rotationSurvivesEveryScale_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("lowDecade");
+    QTest::addColumn<double>("highDecade");
+
+    // |sx| and |sy| each from 10^lowDecade to 10^highDecade, never below the smallest normal.
+    QTest::newRow("ordinary") << 11u << -1.0 << 1.0;
+    QTest::newRow("1e-11") << 12u << -11.0 << -10.0;
+    QTest::newRow("1e-13") << 13u << -13.0 << -12.0;
+    QTest::newRow("1e-100") << 14u << -101.0 << -99.0;
+    QTest::newRow("smallest normal") << 15u << -400.0 << -307.0;
+    QTest::newRow("huge") << 16u << 290.0 << 300.0;
+    QTest::newRow("every magnitude") << 17u << -308.0 << 300.0;
+}
+
+// A scale (sx, sy), any rotation and any move: ExtractRotation gives the rotation back (turned by
+// 180 where sx mirrors), SetRotation replaces it and keeps the scale and the move.
+void TestGeometry::rotationSurvivesEveryScale()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, lowDecade);
+    QFETCH(double, highDecade);
+
+    Sampler sample(seed);
+    PropertyFailures failures;
+    const int samples = 2000;
+    for (int i = 0; i < samples; ++i) {
+        const double sx = sample.signedMagnitude(lowDecade, highDecade);
+        const double sy = sample.signedMagnitude(lowDecade, highDecade);
+        const double degrees = sample.uniform(0, 360);
+        const double dx = sample.signedMagnitude(-3, 6);
+        const double dy = sample.signedMagnitude(-3, 6);
+        const QTransform transform = scaledRotation(sx, sy, degrees, dx, dy);
+        const double rotation = ExtractRotation(transform);
+        const double expected = sx < 0 ? degrees + 180 : degrees;
+        if (!(angleBetween(rotation, expected) <= 1e-9)) {
+            failures.add(QStringLiteral("%1 gives rotation %2, not %3")
+                             .arg(describe(transform), number(rotation), number(expected)));
+            continue;
+        }
+
+        const double angle = sample.uniform(-720, 720);
+        const QTransform rotated = SetRotation(transform, angle);
+        const QSizeF scale = ExtractScale(transform);
+        const QSizeF rotatedScale = ExtractScale(rotated);
+        const double tolerance = 1e-13 * qMax(scale.width(), scale.height());
+        if (!(angleBetween(ExtractRotation(rotated), angle) <= 1e-9)
+            || !(std::abs(rotatedScale.width() - scale.width()) <= tolerance)
+            || !(std::abs(rotatedScale.height() - scale.height()) <= tolerance)
+            || ExtractTranslate(rotated).x() != dx || ExtractTranslate(rotated).y() != dy) {
+            failures.add(QStringLiteral("%1 rotated to %2 gives %3: rotation %4, scale %5 x %6")
+                             .arg(describe(transform), number(angle), describe(rotated),
+                                 number(ExtractRotation(rotated)), number(rotatedScale.width()),
+                                 number(rotatedScale.height())));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
+}
+
 void TestGeometry::toUniform_data()
 {
     QTest::addColumn<QRectF>("rect");
@@ -241,6 +475,15 @@ void TestGeometry::toUniform_data()
         << rect << rotation(90) << affine(0, 1, -1, 0, -1.05, 0.3);
     QTest::newRow("negative rectangle is not normalised") << QRectF(0, 0, -10,
         -20) << QTransform::fromTranslate(5, 5) << QTransform::fromTranslate(-0.5, -0.25);
+    QTest::newRow("1e-300 rectangle")
+        << QRectF(1, 1, 1e-300, 1e-300) << QTransform::fromTranslate(5, 7)
+        << QTransform::fromTranslate(5e300, 7e300);
+    QTest::newRow("move beyond the range of double is held") << QRectF(0, 0, 1e-300,
+        1e-300) << QTransform::fromTranslate(1e10, -1e10) << QTransform::fromTranslate(kMax, -kMax);
+    // The centre moves by 3.5e308: more than double holds, but only 2.33 widths.
+    QTest::newRow("move of the centre beyond the range of double")
+        << QRectF(1e308, 0, 1.5e308, 1) << QTransform::fromScale(3, 1)
+        << affine(3, 0, 0, 1, 2 * ((1e308 + 0.75e308) / 1.5e308), 0);
 }
 
 void TestGeometry::toUniform()
@@ -267,6 +510,11 @@ void TestGeometry::fromUniform_data()
         << QTransform::fromTranslate(-60, -45) * rotation(90) * QTransform::fromTranslate(60, 45);
     QTest::newRow("zero rectangle drops the translation")
         << QRectF(5, 5, 0, 0) << QTransform::fromTranslate(3, 4) << QTransform();
+    QTest::newRow("1e-300 rectangle")
+        << QRectF(1, 1, 1e-300, 1e-300) << QTransform::fromTranslate(5e300, 7e300)
+        << QTransform::fromTranslate(5, 7);
+    QTest::newRow("translation beyond the range of double is held") << QRectF(0, 0, 1e300,
+        1e300) << QTransform::fromTranslate(1e10, -1e10) << QTransform::fromTranslate(kMax, -kMax);
 }
 
 void TestGeometry::fromUniform()
@@ -306,6 +554,82 @@ void TestGeometry::uniformOfZeroExtentRectangle()
     QVERIFY(std::isnan(still.dx()) || still.dx() == 0.0);
 }
 
+void TestGeometry::uniformRoundTripOfAnyRectangle_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("offsetDecade");
+    QTest::addColumn<double>("lowSizeDecade");
+    QTest::addColumn<double>("highSizeDecade");
+    QTest::addColumn<double>("linearDecade");
+    QTest::addColumn<double>("translationDecade");
+    QTest::addColumn<bool>("representable");
+
+    // Rectangles at up to 10^offsetDecade from the origin, of extents from 10^lowSizeDecade to
+    // 10^highSizeDecade with either sign; affine transforms with entries up to 10^linearDecade and
+    // moves up to 10^translationDecade. Where the move of the centre is representable in
+    // rectangle widths, the round trip gives the transform back; everywhere it stays finite.
+    QTest::newRow("ordinary") << 21u << 3.0 << 0.0 << 3.0 << 1.0 << 3.0 << true;
+    QTest::newRow("1e-300 rectangle") << 22u << 3.0 << -300.0 << -299.0 << 1.0 << 3.0 << true;
+    QTest::newRow("smallest normal rectangle")
+        << 23u << 0.0 << -400.0 << -307.0 << 0.0 << 0.0 << true;
+    QTest::newRow("rectangle far away") << 24u << 300.0 << 0.0 << 3.0 << 1.0 << 3.0 << true;
+    QTest::newRow("huge rectangle, huge transform")
+        << 25u << 306.0 << 300.0 << 306.0 << 5.0 << 300.0 << true;
+    QTest::newRow("1e-300 rectangle moved far")
+        << 26u << 10.0 << -300.0 << -299.0 << 1.0 << 10.0 << false;
+    QTest::newRow("every magnitude") << 27u << 307.0 << -308.0 << 307.0 << 307.0 << 307.0 << false;
+}
+
+void TestGeometry::uniformRoundTripOfAnyRectangle()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, offsetDecade);
+    QFETCH(double, lowSizeDecade);
+    QFETCH(double, highSizeDecade);
+    QFETCH(double, linearDecade);
+    QFETCH(double, translationDecade);
+    QFETCH(bool, representable);
+
+    Sampler sample(seed);
+    PropertyFailures failures;
+    const int samples = 2000;
+    for (int i = 0; i < samples; ++i) {
+        const QRectF rect(sample.signedMagnitude(-3, offsetDecade),
+            sample.signedMagnitude(-3, offsetDecade),
+            sample.signedMagnitude(lowSizeDecade, highSizeDecade),
+            sample.signedMagnitude(lowSizeDecade, highSizeDecade));
+        const QTransform transform(sample.signedMagnitude(-3, linearDecade),
+            sample.signedMagnitude(-3, linearDecade), sample.signedMagnitude(-3, linearDecade),
+            sample.signedMagnitude(-3, linearDecade), sample.signedMagnitude(-3, translationDecade),
+            sample.signedMagnitude(-3, translationDecade));
+        const QTransform back = FromUniform(rect, ToUniform(rect, transform));
+
+        bool sound = allFinite(back);
+        if (sound && representable) {
+            // The linear part passes through untouched; the move comes back as well as the
+            // magnitudes it was computed from allow.
+            const double largestLinear
+                = qMax(qMax(std::abs(transform.m11()), std::abs(transform.m12())),
+                    qMax(std::abs(transform.m21()), std::abs(transform.m22())));
+            const double reach = std::abs(rect.x()) + std::abs(rect.y()) + std::abs(rect.width())
+                + std::abs(rect.height());
+            const double tolerance = 1e-12
+                * (std::abs(transform.dx()) + std::abs(transform.dy())
+                    + reach * (1 + largestLinear));
+            sound = back.m11() == transform.m11() && back.m12() == transform.m12()
+                && back.m21() == transform.m21() && back.m22() == transform.m22() && back.isAffine()
+                && std::abs(back.dx() - transform.dx()) <= tolerance
+                && std::abs(back.dy() - transform.dy()) <= tolerance;
+        }
+        if (!sound) {
+            failures.add(QStringLiteral("rectangle (%1, %2, %3, %4), %5 comes back as %6")
+                             .arg(number(rect.x()), number(rect.y()), number(rect.width()),
+                                 number(rect.height()), describe(transform), describe(back)));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
+}
+
 void TestGeometry::rescale_data()
 {
     QTest::addColumn<QSizeF>("from");
@@ -328,12 +652,26 @@ void TestGeometry::rescale_data()
         << QSizeF(100, 50) << QSizeF(100 + 1e-11, 50 - 1e-11) << false << QTransform();
     QTest::newRow("nearly but not fuzzy equal") << QSizeF(100,
         50) << QSizeF(100 + 1e-9, 50) << false << QTransform::fromScale((100 + 1e-9) / 100, 1);
-    QTest::newRow("zero width, keep aspect: NaN loses")
+    // A source without extent along one axis is scaled by the other axis's factor and centred
+    // along the axis it lacks, in either mode and whichever axis that is.
+    QTest::newRow("zero width, keep aspect")
         << QSizeF(0, 5) << QSizeF(0, 10) << true << QTransform::fromScale(2, 2);
-    QTest::newRow("zero width, stretch: NaN stays")
-        << QSizeF(0, 5) << QSizeF(0, 10) << false << affine(kNaN, 0, 0, 2, kNaN, 0);
-    QTest::newRow("zero height source: infinite factor")
-        << QSizeF(10, 0) << QSizeF(20, 10) << false << affine(2, 0, 0, kInf, 0, kNaN);
+    QTest::newRow("zero height, keep aspect")
+        << QSizeF(5, 0) << QSizeF(10, 0) << true << QTransform::fromScale(2, 2);
+    QTest::newRow("zero width, stretch")
+        << QSizeF(0, 5) << QSizeF(0, 10) << false << QTransform::fromScale(2, 2);
+    QTest::newRow("zero width into a wider target, centred")
+        << QSizeF(0, 5) << QSizeF(10, 10) << false << affine(2, 0, 0, 2, 5, 0);
+    QTest::newRow("zero height, stretch, centred")
+        << QSizeF(10, 0) << QSizeF(20, 10) << false << affine(2, 0, 0, 2, 0, 5);
+    QTest::newRow("zero height, keep aspect, centred")
+        << QSizeF(10, 0) << QSizeF(20, 10) << true << affine(2, 0, 0, 2, 0, 5);
+    QTest::newRow("negative zero width")
+        << QSizeF(-0.0, 5) << QSizeF(-10, 10) << true << affine(2, 0, 0, 2, -5, 0);
+    QTest::newRow("NaN factor first loses")
+        << QSizeF(100, 50) << QSizeF(kNaN, 100) << true << affine(2, 0, 0, 2, kNaN, 0);
+    QTest::newRow("NaN factor second loses too")
+        << QSizeF(100, 50) << QSizeF(200, kNaN) << true << affine(2, 0, 0, 2, 0, kNaN);
     QTest::newRow("negative target mirrors")
         << QSizeF(10, 10) << QSizeF(-10, 20) << false << QTransform::fromScale(-1, 2);
 }
@@ -345,6 +683,64 @@ void TestGeometry::rescale()
     QFETCH(bool, keepAspectRatio);
     QFETCH(QTransform, expected);
     compareTransforms(RescaleTransform(from, to, keepAspectRatio), expected);
+}
+
+void TestGeometry::rescaleOfTransposedSizesIsTransposed_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("keepAspectRatio");
+
+    QTest::newRow("stretch") << 31u << false;
+    QTest::newRow("keep aspect") << 32u << true;
+}
+
+// Swapping width and height in both sizes swaps the result's axes, whichever extent is zero,
+// and finite sizes never give NaN.
+void TestGeometry::rescaleOfTransposedSizesIsTransposed()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, keepAspectRatio);
+
+    Sampler sample(seed);
+    const auto extent = [&sample]() {
+        switch (sample.pick(8)) {
+        case 0:
+            return 0.0;
+        case 1:
+            return -0.0;
+        case 2:
+            return -sample.magnitude(-2, 3);
+        case 3:
+            return sample.magnitude(-300, -200);
+        case 4:
+            return sample.magnitude(200, 300);
+        default:
+            return sample.magnitude(-2, 3);
+        }
+    };
+    PropertyFailures failures;
+    const int samples = 5000;
+    for (int i = 0; i < samples; ++i) {
+        const QSizeF from(extent(), extent());
+        const QSizeF to(extent(), extent());
+        const QTransform result = RescaleTransform(from, to, keepAspectRatio);
+        const QTransform swapped
+            = transposed(RescaleTransform(from.transposed(), to.transposed(), keepAspectRatio));
+        bool sound = sameEntry(result.m11(), swapped.m11())
+            && sameEntry(result.m12(), swapped.m12()) && sameEntry(result.m21(), swapped.m21())
+            && sameEntry(result.m22(), swapped.m22()) && sameEntry(result.dx(), swapped.dx())
+            && sameEntry(result.dy(), swapped.dy());
+        for (double entry :
+            {result.m11(), result.m12(), result.m21(), result.m22(), result.dx(), result.dy()}) {
+            sound = sound && !std::isnan(entry);
+        }
+        if (!sound) {
+            failures.add(QStringLiteral("%1 x %2 to %3 x %4 gives %5, transposed %6")
+                             .arg(number(from.width()), number(from.height()), number(to.width()),
+                                 number(to.height()), describe(result), describe(swapped)));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
 }
 
 void TestGeometry::resizeFactor_data()
@@ -418,6 +814,77 @@ void TestGeometry::resizeFactor()
     const QSizeF actual = CalculateResizeFactor(anchor, start, current, keepAspectRatio, section);
     QVERIFY2(close(actual.width(), expected.width()) && close(actual.height(), expected.height()),
         qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+}
+
+void TestGeometry::resizeKeepingAspectGivesEqualFactors_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<double>("offsetDecade");
+    QTest::addColumn<double>("lowExtentDecade");
+    QTest::addColumn<double>("highExtentDecade");
+
+    // Anchors up to 10^offsetDecade from the origin, frames and drags of extents from
+    // 10^lowExtentDecade to 10^highExtentDecade.
+    QTest::newRow("screen") << 41u << 3.5 << 0.0 << 3.0;
+    QTest::newRow("far from the origin") << 42u << 7.0 << 0.0 << 3.0;
+    QTest::newRow("small frames") << 43u << 0.0 << -9.0 << -3.0;
+    QTest::newRow("huge") << 44u << 100.0 << 95.0 << 100.0;
+    QTest::newRow("every magnitude") << 45u << 300.0 << -10.0 << 300.0;
+}
+
+// With the aspect ratio kept the frame scales evenly: both factors are the same number, unless
+// the frame had no extent along one axis or the handle did not move.
+void TestGeometry::resizeKeepingAspectGivesEqualFactors()
+{
+    QFETCH(quint32, seed);
+    QFETCH(double, offsetDecade);
+    QFETCH(double, lowExtentDecade);
+    QFETCH(double, highExtentDecade);
+
+    Sampler sample(seed);
+    PropertyFailures failures;
+    const int samples = 5000;
+    for (int i = 0; i < samples; ++i) {
+        const QPointF anchor(
+            sample.signedMagnitude(-3, offsetDecade), sample.signedMagnitude(-3, offsetDecade));
+        const QPointF start = anchor
+            + QPointF(sample.signedMagnitude(lowExtentDecade, highExtentDecade),
+                sample.signedMagnitude(lowExtentDecade, highExtentDecade));
+        const QPointF current = start
+            + QPointF(sample.signedMagnitude(lowExtentDecade, highExtentDecade),
+                sample.signedMagnitude(lowExtentDecade, highExtentDecade));
+        const QPointF before = anchor - start;
+        if (qFuzzyIsNull(before.x()) || qFuzzyIsNull(before.y()))
+            continue;
+        const auto section = Qt::WindowFrameSection(sample.pick(10));
+        const QSizeF factor = CalculateResizeFactor(anchor, start, current, true, section);
+
+        // The handle scaled by the factor about the anchor lands at the foot of the perpendicular
+        // from the current point to the diagonal; only a handle that did not move along the
+        // diagonal reports the invalid size.
+        const double length = std::hypot(before.x(), before.y());
+        const QPointF towardsStart = -before / length;
+        const auto alongDiagonal = [&towardsStart](QPointF vector) {
+            return vector.x() * towardsStart.x() + vector.y() * towardsStart.y();
+        };
+        const QPointF scaledHandle = anchor - factor.width() * before;
+        const double reach = qMax(qMax(std::abs(anchor.x()), std::abs(anchor.y())),
+            qMax(std::abs(current.x()), std::abs(current.y())));
+        const bool notMoved = factor.width() == -1.0 && factor.height() == -1.0;
+        const bool keptAsItWas = factor.width() == 1.0 && factor.height() == 1.0;
+        const bool onTheFoot = std::abs(alongDiagonal(current - scaledHandle)) <= 1e-12 * reach;
+        const double movedAlong = alongDiagonal(current - start);
+        if (factor.width() != factor.height()
+            || (notMoved && std::abs(movedAlong) > 1e-9 * length + 2e-12)
+            || (!notMoved && !keptAsItWas && !onTheFoot)) {
+            failures.add(QStringLiteral("anchor (%1, %2), start (%3, %4), current (%5, %6): "
+                                        "%7 x %8")
+                             .arg(number(anchor.x()), number(anchor.y()), number(start.x()),
+                                 number(start.y()), number(current.x()), number(current.y()),
+                                 number(factor.width()), number(factor.height())));
+        }
+    }
+    QVERIFY2(failures.none(), failures.report(samples).constData());
 }
 
 void TestGeometry::badValueInEveryArgument_data()

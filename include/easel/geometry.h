@@ -22,16 +22,22 @@
  * in `A * B` the transform A acts first, and angles are degrees, positive from the x axis towards
  * the y axis (clockwise on screen). Every input is accepted; degenerate input (zero, NaN,
  * infinities) gives the IEEE result of the steps described, never a crash.
+ *
+ * Entries are taken as they are, at every magnitude: unlike QTransform's own mapping, nothing
+ * here takes an entry within 1e-12 of zero for zero, so a transform scaled by 1e-300 is taken
+ * apart like one scaled by 1.
  */
 
 /*!
  * \brief Returns the direction, in degrees from 0 to 360, into which \a transform carries the
  * x axis.
  *
- * This is the angle of the segment from the image of (0, 0) to the image of (1, 0). A transform
- * that maps that step to nothing returns 0. Mirroring has no representation: negating x reports
- * 180, negating y reports 0. A negative angle too small to survive adding 360 comes back as
- * exactly 360.
+ * This is the angle of the segment from the image of (0, 0) to the image of (1, 0); for an
+ * affine transform, the direction of (m11, m12), which its translation does not touch and which
+ * any non-zero scale keeps, down to the smallest double. A transform that maps that step to
+ * exactly nothing returns 0. Mirroring has no representation: negating x reports 180, negating y
+ * reports 0. A negative angle too small to survive adding 360 comes back as exactly 360 (a
+ * rotation by -1e-11 degrees reports 359.99999999999).
  */
 EASEL_EXPORT double ExtractRotation(const QTransform &transform);
 
@@ -42,6 +48,11 @@ EASEL_EXPORT double ExtractRotation(const QTransform &transform);
  * For a scale (sx, sy) followed by any rotation and translation the result is (|sx|, |sy|). With
  * shear the width is the extent of the unit square's image along that direction and the height
  * its extent across it. Neither factor is ever negative; a singular transform gives a zero factor.
+ *
+ * For an affine transform the factors come from its linear part alone: the translation has no
+ * influence, to the bit, and the result is as exact as the entries at any scale and any ratio of
+ * the two factors. For a projective transform they are the extent of the unit square's image,
+ * after undoing the rotation, as QTransform::mapRect() gives it.
  */
 EASEL_EXPORT QSizeF ExtractScale(const QTransform &transform);
 
@@ -56,7 +67,8 @@ EASEL_EXPORT QPointF ExtractTranslate(const QTransform &transform);
  *
  * Shear, mirroring and perspective are dropped: the result is always a non-negative scale
  * (ExtractScale()) followed by a rotation and the original translation. \a angle is used as given,
- * without normalising.
+ * without normalising. The result is composed entry by entry, so a scale of any non-zero size
+ * keeps the new rotation.
  */
 EASEL_EXPORT QTransform SetRotation(const QTransform &transform, double angle);
 
@@ -67,6 +79,12 @@ EASEL_EXPORT QTransform SetRotation(const QTransform &transform, double angle);
  * rectangle's centre in rectangle widths and heights, so it can be applied to a moved or resized
  * rectangle with FromUniform(). A rectangle of zero width or height gives an infinite or NaN
  * translation on that axis.
+ *
+ * For an affine transform the movement is worked out exactly to rounding for any finite
+ * rectangle and transform, also where the centre or its image lies beyond the range of double.
+ * A movement of more widths or heights than a double holds (a 1e-300 rectangle moved by 1e10)
+ * is held at the largest finite double of its sign. A projective transform's movement is that
+ * of the centre of its bounding rectangle of \a rect, as QTransform::mapRect() gives it.
  */
 EASEL_EXPORT QTransform ToUniform(const QRectF &rect, const QTransform &transform);
 
@@ -74,8 +92,14 @@ EASEL_EXPORT QTransform ToUniform(const QRectF &rect, const QTransform &transfor
  * \brief Converts the uniform transform \a uniform back into the coordinates of \a rect.
  *
  * The linear part acts about the centre of \a rect, followed by a move of dx widths and dy
- * heights. Undoes ToUniform() for any affine transform and a rectangle of non-zero size. Every
- * rectangle is accepted.
+ * heights. Every rectangle is accepted. For an affine \a uniform and finite input the result is
+ * finite: a translation beyond the range of double is held at the largest finite double of its
+ * sign.
+ *
+ * Undoes ToUniform(): for any finite affine transform and finite rectangle of non-zero width and
+ * height, FromUniform(rect, ToUniform(rect, transform)) is the transform again, to rounding,
+ * wherever the movement in widths and heights fits in a double, and a finite transform
+ * everywhere.
  */
 EASEL_EXPORT QTransform FromUniform(const QRectF &rect, const QTransform &uniform);
 
@@ -84,9 +108,14 @@ EASEL_EXPORT QTransform FromUniform(const QRectF &rect, const QTransform &unifor
  * \a to at the origin.
  *
  * Without \a keepAspectRatio the rectangle is stretched onto the target. With it, both axes use
- * the smaller factor and the result is centred in the target. Returns the identity when either
- * size is (0, 0) or when the sizes are equal under QSizeF's fuzzy comparison. A source with
- * exactly one zero dimension gives an infinite or NaN factor on that axis.
+ * the smaller factor and the result is centred in the target; a NaN factor loses to the other
+ * one. Returns the identity when either size is (0, 0) or when the sizes are equal under QSizeF's
+ * fuzzy comparison.
+ *
+ * A source with exactly one zero dimension has no extent to stretch along that axis: in either
+ * mode both axes take the factor of the other axis, and the source is centred along the axis it
+ * lacks. (0, 5) to (10, 10) gives the scale (2, 2) moved by (5, 0). Finite sizes never give NaN,
+ * and swapping width and height in both sizes swaps the axes of the result.
  */
 EASEL_EXPORT QTransform RescaleTransform(
     const QSizeF &from, const QSizeF &to, bool keepAspectRatio);
@@ -96,9 +125,11 @@ EASEL_EXPORT QTransform RescaleTransform(
  *
  * \a anchor stays fixed while the handle moves from \a start to \a current; a factor is the
  * ratio of the extent from the anchor now to the extent before. With \a keepAspectRatio the
- * current point is first projected onto the line through \a start and \a anchor, so both
- * factors are equal. Without it, the left and right edges keep the height factor at 1 and the
- * top and bottom edges keep the width factor at 1; other \a section values pin nothing.
+ * current point is first projected onto the line through \a start and \a anchor, and both
+ * factors are one number, the ratio of the projected point's distance from the anchor to the
+ * start's, measured along that line. Without it, the left and right edges keep the height factor
+ * at 1 and the top and bottom edges keep the width factor at 1; other \a section values pin
+ * nothing.
  *
  * Returns an invalid QSizeF (-1 × -1) when the extents before and now are equal (the handle
  * did not move), and (1, 1) when either factor would be negative. An axis along which the
