@@ -25,6 +25,7 @@ QT_END_NAMESPACE
 
 namespace Easel {
 class DrawerImages;
+class ImageSlot;
 } // namespace Easel
 
 /*!
@@ -430,10 +431,11 @@ Q_SIGNALS:
 private:
     void paintFor(DrawContext &context, const void *view);
     void paintPolicy(DrawContext &context, const void *view);
-    const QImage *findAppropriateImage(const QSize &size) const;
     void paintImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateBoundImage(DrawContext &context);
+    void rebuild(
+        DrawContext &context, Easel::ImageSlot &slot, const QSize &size, const QTransform &toImage);
     void markStale();
 
     DrawFunction m_drawFunction;

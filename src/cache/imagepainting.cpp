@@ -86,32 +86,28 @@ void applyCommonDPI(QImage &image)
 
 void CachedDrawer::updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size)
 {
-    // Taken before the draw function runs: a mark set while it runs makes this image outdated.
-    const quint64 generation = m_generation;
     const StaleMarkClearing clearing(m_stale);
-    ImageSlot &slot = m_images->cachedSlotFor(size);
-    QImage &image = slot.prepare(size);
-
-    ImagePainter imagePainter(image);
-    QPainter &painter = imagePainter.painter();
-    painter.setTransform(QTransform::fromScale(scale.width(), scale.height()), false);
-    painter.setRenderHints(cacheRenderHints, true);
-    {
-        const PainterSwap swap(context, &painter);
-        m_drawFunction(&context);
-    }
-    imagePainter.end();
-    slot.finish(generation);
+    rebuild(context, m_images->cachedSlotFor(size), size,
+        QTransform::fromScale(scale.width(), scale.height()));
 }
 
 void CachedDrawer::updateBoundImage(DrawContext &context)
 {
+    // One pixel per logical unit: the painter keeps its identity transform.
+    rebuild(context, m_images->bound(), context.boundSize(), QTransform());
+}
+
+void CachedDrawer::rebuild(
+    DrawContext &context, ImageSlot &slot, const QSize &size, const QTransform &toImage)
+{
+    // Taken before the draw function runs: a mark set while it runs makes this image outdated.
     const quint64 generation = m_generation;
-    ImageSlot &slot = m_images->bound();
-    QImage &image = slot.prepare(context.boundSize());
+    QImage &image = slot.prepare(size);
 
     ImagePainter imagePainter(image);
     QPainter &painter = imagePainter.painter();
+    if (!toImage.isIdentity())
+        painter.setTransform(toImage, false);
     painter.setRenderHints(cacheRenderHints, true);
     {
         const PainterSwap swap(context, &painter);
@@ -169,10 +165,4 @@ void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const Q
         QTransform::fromScale(scale.width(), scale.height()).inverted() * restorer.effective(),
         false);
     copyImage();
-}
-
-const QImage *CachedDrawer::findAppropriateImage(const QSize &size) const
-{
-    const ImageSlot *slot = m_images->nearest(size, m_generation, m_cacheType == StaticCache);
-    return slot ? &slot->image() : nullptr;
 }
