@@ -1832,6 +1832,8 @@ void TestEffects::retainedShadowKeptUntilSomethingChanges()
     const qint64 first = retained.shadowFor(source, style).cacheKey();
     QCOMPARE(retained.shadowFor(source, style).cacheKey(), first);
     QCOMPARE(retained.shadowFor(QPixmap(source), style).cacheKey(), first);
+    // A source image made anew with the same pixels keeps the shadow too.
+    QCOMPARE(retained.shadowFor(QPixmap::fromImage(sourceImage.copy()), style).cacheKey(), first);
 
     // Each of these makes the shadow anew, with the pixels of a fresh one.
     Easel::ShadowStyle otherColour = style;
