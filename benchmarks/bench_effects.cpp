@@ -157,7 +157,7 @@ enum class SourceChange
 // Renders one item, placed with a margin for halos, through a scene onto an image of the given
 // device pixel ratio, once per iteration.
 void renderItem(benchmark::State &state, QSize itemSize, int margin, SourceChange change,
-    const EffectFactory &makeEffect, int devicePixelRatio = 1)
+    const EffectFactory &makeEffect, qreal devicePixelRatio = 1)
 {
     QGraphicsScene scene(0, 0, itemSize.width() + 2 * margin, itemSize.height() + 2 * margin);
     auto *item = new FilledItem(itemSize);
@@ -165,8 +165,8 @@ void renderItem(benchmark::State &state, QSize itemSize, int margin, SourceChang
     scene.addItem(item);
     if (makeEffect)
         item->setGraphicsEffect(makeEffect());
-    QImage image(
-        scene.sceneRect().size().toSize() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    QImage image((scene.sceneRect().size() * devicePixelRatio).toSize(),
+        QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     const QRectF area = scene.sceneRect();
     for (auto _ : state) {
@@ -213,6 +213,14 @@ void drawShadowedAtRatioTwo(
     benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
 {
     renderItem(state, itemSize, 48, change, makeEffect, 2);
+}
+
+// The same at device pixel ratio 1.25, where neither a logical unit nor Qt's source image lies on
+// whole device pixels.
+void drawShadowedAtRatioOneAndAQuarter(
+    benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
+{
+    renderItem(state, itemSize, 48, change, makeEffect, 1.25);
 }
 
 constexpr int kShadowBlurs[] = {4, 10, 30};
@@ -282,6 +290,18 @@ void registerShadowComparison(const char *heap, bool everyCase)
             benchmark::RegisterBenchmark(
                 shadowRow(heap, blur, item, "ours, changed, ratio 2").c_str(),
                 drawShadowedAtRatioTwo, item, SourceChange::Changed, ours);
+            benchmark::RegisterBenchmark(
+                shadowRow(heap, blur, item, "qt, changed, ratio 1.25").c_str(),
+                drawShadowedAtRatioOneAndAQuarter, item, SourceChange::Changed, qt);
+            benchmark::RegisterBenchmark(
+                shadowRow(heap, blur, item, "ours, changed, ratio 1.25").c_str(),
+                drawShadowedAtRatioOneAndAQuarter, item, SourceChange::Changed, ours);
+            benchmark::RegisterBenchmark(
+                shadowRow(heap, blur, item, "qt, unchanged, ratio 1.25").c_str(),
+                drawShadowedAtRatioOneAndAQuarter, item, SourceChange::Unchanged, qt);
+            benchmark::RegisterBenchmark(
+                shadowRow(heap, blur, item, "ours retained, unchanged, ratio 1.25").c_str(),
+                drawShadowedAtRatioOneAndAQuarter, item, SourceChange::Unchanged, retained);
         }
     }
 }

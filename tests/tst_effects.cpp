@@ -14,6 +14,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -333,6 +334,10 @@ private Q_SLOTS:
     void shadowSurvivesItsRemovalDuringPaint();
     void shadowAtDevicePixelRatio_data();
     void shadowAtDevicePixelRatio();
+    void shadowLeavesSourcePixelsAlone_data();
+    void shadowLeavesSourcePixelsAlone();
+    void shadowFollowsTheDeviceItIsDrawnOn_data();
+    void shadowFollowsTheDeviceItIsDrawnOn();
     void shadowOfTranslucentItem_data();
     void shadowOfTranslucentItem();
 };
@@ -2148,6 +2153,8 @@ void TestEffects::retainedShadowKeptUntilSomethingChanges()
     const qint64 first = retained.shadowFor(source, style).cacheKey();
     QCOMPARE(retained.shadowFor(source, style).cacheKey(), first);
     QCOMPARE(retained.shadowFor(QPixmap(source), style).cacheKey(), first);
+    // A source image made anew with the same pixels keeps the shadow too.
+    QCOMPARE(retained.shadowFor(QPixmap::fromImage(sourceImage.copy()), style).cacheKey(), first);
 
     // Each of these makes the shadow anew, with the pixels of a fresh one.
     Easel::ShadowStyle otherColour = style;
@@ -2439,7 +2446,7 @@ void TestEffects::shadowAtDevicePixelRatio_data()
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<double>("distance");
 
-    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
         for (const double distance : {4.0, 4.5, 2.5}) {
             QTest::addRow("ratio %g, distance %g", ratio, distance) << ratio << distance;
         }
@@ -2487,6 +2494,18 @@ void TestEffects::shadowAtDevicePixelRatio()
         = renderAtRatio(scene, sceneSize, 1.0)
               .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QRectF around = QRectF(39, 39, 22, 22);
+    // A stretched silhouette is placed on whole pixels: at ratio 1 a fractional distance moves
+    // the shadow up to half a logical pixel, and at this ratio a fractional distance in device
+    // pixels moves it up to half a device pixel. On the halo's steep slope the largest difference
+    // is taken against the scaled shadow as far off as the two together.
+    const double movedAtOne = distance == std::floor(distance) ? 0 : 0.5 * ratio;
+    const double deviceDistance = distance * ratio;
+    const double movedHere = deviceDistance == std::floor(deviceDistance) ? 0 : 0.5;
+    const int shift = int(std::ceil(movedAtOne + movedHere));
+    const auto expectedAlpha = [&](int x, int y) {
+        return qAlpha(expected.pixel(
+            qBound(0, x, expected.width() - 1), qBound(0, y, expected.height() - 1)));
+    };
     int largest = 0;
     qint64 total = 0;
     int compared = 0;
@@ -2494,9 +2513,14 @@ void TestEffects::shadowAtDevicePixelRatio()
         for (int x = 0; x < image.width(); ++x) {
             if (around.contains(QPointF(x + 0.5, y + 0.5) / ratio))
                 continue;
-            const int difference
-                = std::abs(qAlpha(image.pixel(x, y)) - qAlpha(expected.pixel(x, y)));
-            largest = std::max(largest, difference);
+            const int alpha = qAlpha(image.pixel(x, y));
+            const int difference = std::abs(alpha - expectedAlpha(x, y));
+            int nearest = difference;
+            for (int dy = -shift; dy <= shift; ++dy) {
+                for (int dx = -shift; dx <= shift; ++dx)
+                    nearest = std::min(nearest, std::abs(alpha - expectedAlpha(x + dx, y + dy)));
+            }
+            largest = std::max(largest, nearest);
             total += difference;
             ++compared;
         }
@@ -2507,6 +2531,270 @@ void TestEffects::shadowAtDevicePixelRatio()
                                     .arg(mean)
                                     .arg(reaches);
     QVERIFY2(largest <= 48 && mean <= 2.0, qPrintable(differences));
+}
+
+namespace {
+
+// What shows a shadowed source: a scene rendered straight onto the image, a view of the scene
+// rendered as a widget, or a child widget of a window rendered as a whole.
+enum class ShadowHost
+{
+    Scene,
+    View,
+    Widget
+};
+
+// A source with every kind of pixel: an opaque middle, a translucent antialiased disc with
+// saturated colours around it, clear corners.
+void paintCard(QPainter *painter, const QRectF &rect)
+{
+    painter->fillRect(rect.adjusted(6, 6, -6, -6), QColor(200, 10, 10));
+    paintGradientDisc(painter, rect);
+}
+
+class CardWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintCard(&painter, rect());
+    }
+};
+
+// A 30 x 22 card at a place in a 100 x 100 area, shown by one host on a clear background, and
+// rendered onto an image of any device pixel ratio as a screen of that ratio would show it.
+class ShadowedCard
+{
+public:
+    ShadowedCard(
+        ShadowHost host, const QPointF &position, const QTransform &viewTransform, qreal opacity)
+        : m_host(host)
+    {
+        const QRectF card(0, 0, 30, 22);
+        if (host == ShadowHost::Widget) {
+            m_window.resize(100, 100);
+            m_widget = new CardWidget(&m_window); // the window owns it
+            m_widget->setGeometry(QRect(position.toPoint(), card.size().toSize()));
+            return;
+        }
+        m_scene.setSceneRect(0, 0, 100, 100);
+        m_item = new SpyItem(card); // the scene owns it
+        m_item->painting = paintCard;
+        m_item->setPos(position);
+        m_item->setOpacity(opacity);
+        m_scene.addItem(m_item);
+        if (host == ShadowHost::View) {
+            m_view = std::make_unique<QGraphicsView>(&m_scene);
+            m_view->setFrameShape(QFrame::NoFrame);
+            m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_view->viewport()->setAutoFillBackground(false);
+            m_view->setTransform(viewTransform);
+            m_view->resize(100, 100);
+        }
+    }
+
+    // Puts the effect on the card, which then owns it; null takes the card's effect away.
+    void setEffect(QGraphicsEffect *effect)
+    {
+        if (m_widget)
+            m_widget->setGraphicsEffect(effect);
+        else
+            m_item->setGraphicsEffect(effect);
+    }
+
+    QImage render(qreal ratio)
+    {
+        QImage image(
+            QSize(qRound(100 * ratio), qRound(100 * ratio)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(0);
+        switch (m_host) {
+        case ShadowHost::Scene: {
+            QPainter painter(&image);
+            m_scene.render(&painter, QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 100));
+            break;
+        }
+        case ShadowHost::View:
+            static_cast<QWidget &>(*m_view).render(
+                &image, QPoint(), QRegion(), QWidget::DrawChildren);
+            break;
+        case ShadowHost::Widget:
+            m_window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            break;
+        }
+        image.setDevicePixelRatio(1);
+        return image;
+    }
+
+private:
+    ShadowHost m_host;
+    QGraphicsScene m_scene;
+    SpyItem *m_item = nullptr;
+    std::unique_ptr<QGraphicsView> m_view;
+    QWidget m_window;
+    CardWidget *m_widget = nullptr;
+};
+
+// Where a black halo lies beneath a source, each pixel is the source composed over the halo:
+// the source's premultiplied colour channels unchanged, its alpha where it is opaque, and at
+// least its alpha elsewhere. Names the first pixel that is not.
+QString sourceOverBlackHalo(const QImage &shaded, const QImage &plain)
+{
+    for (int y = 0; y < plain.height(); ++y) {
+        const auto *with = reinterpret_cast<const QRgb *>(shaded.constScanLine(y));
+        const auto *without = reinterpret_cast<const QRgb *>(plain.constScanLine(y));
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = with[x];
+            const QRgb q = without[x];
+            const bool colourKept = (p & 0xffffffu) == (q & 0xffffffu);
+            const bool alphaKept = qAlpha(q) == 255 ? qAlpha(p) == 255 : qAlpha(p) >= qAlpha(q);
+            if (!colourKept || !alphaKept)
+                return QStringLiteral("at (%1, %2): %3 with the shadow, %4 without")
+                    .arg(x)
+                    .arg(y)
+                    .arg(p, 8, 16, QLatin1Char('0'))
+                    .arg(q, 8, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShadowHost)
+
+void TestEffects::shadowLeavesSourcePixelsAlone_data()
+{
+    QTest::addColumn<ShadowHost>("host");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<QTransform>("viewTransform");
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<bool>("retained");
+
+    const struct
+    {
+        ShadowHost host;
+        const char *name;
+    } hosts[] = {
+        {ShadowHost::Scene, "scene"}, {ShadowHost::View, "view"}, {ShadowHost::Widget, "widget"}};
+    // Whole logical units whose padded corner falls on an even and on an odd unit, and a place
+    // between units (not for a widget, which sits on whole units).
+    const QPointF positions[] = {QPointF(40, 40), QPointF(41, 43), QPointF(40.3, 40.6)};
+    for (const auto &host : hosts) {
+        for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+            for (const QPointF &position : positions) {
+                if (host.host == ShadowHost::Widget && position != position.toPoint())
+                    continue;
+                for (const bool retained : {false, true}) {
+                    QTest::addRow("%s, ratio %g, at (%g, %g)%s", host.name, ratio, position.x(),
+                        position.y(), retained ? ", retained" : "")
+                        << host.host << ratio << position << QTransform() << 1.0 << retained;
+                }
+            }
+        }
+    }
+    for (const qreal ratio : {1.0, 1.25, 2.0}) {
+        QTest::addRow("view turned 30 degrees, ratio %g", ratio)
+            << ShadowHost::View << ratio << QPointF(40, 40) << QTransform().rotate(30) << 1.0
+            << false;
+        QTest::addRow("view zoomed 1.5, ratio %g", ratio)
+            << ShadowHost::View << ratio << QPointF(30, 30) << QTransform::fromScale(1.5, 1.5)
+            << 1.0 << false;
+    }
+    // The source image carries the item's opacity once, wherever it is rendered.
+    for (const qreal ratio : {1.0, 1.25, 1.75, 2.0}) {
+        QTest::addRow("scene, ratio %g, item at opacity 0.5", ratio)
+            << ShadowHost::Scene << ratio << QPointF(41, 43) << QTransform() << 0.5 << false;
+        QTest::addRow("view, ratio %g, item at opacity 0.3, retained", ratio)
+            << ShadowHost::View << ratio << QPointF(40.3, 40.6) << QTransform() << 0.3 << true;
+    }
+}
+
+// The shadow only adds its halo: where the source is opaque the result is the source drawn
+// without the effect, and elsewhere the source composed over the halo, at every device pixel
+// ratio. Qt's source image is offset by whole logical units, which at a fractional ratio fall
+// between device pixels.
+void TestEffects::shadowLeavesSourcePixelsAlone()
+{
+    QFETCH(ShadowHost, host);
+    QFETCH(qreal, ratio);
+    QFETCH(QPointF, position);
+    QFETCH(QTransform, viewTransform);
+    QFETCH(qreal, opacity);
+    QFETCH(bool, retained);
+
+    ShadowedCard card(host, position, viewTransform, opacity);
+    const QImage plain = card.render(ratio);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setShadowRetained(retained);
+    card.setEffect(shadow);
+
+    // A clear halo shows nothing: every pixel is the plain one. Twice, for a retained shadow
+    // drawn again as it was kept.
+    shadow->setColor(Qt::transparent);
+    COMPARE_IMAGES(card.render(ratio), plain);
+    COMPARE_IMAGES(card.render(ratio), plain);
+
+    // The default halo lies beneath the source, and around it.
+    shadow->setColor(GraphicsEffectShadow().color());
+    for (int draw = 0; draw < 2; ++draw) {
+        const QImage shaded = card.render(ratio);
+        const QString fault = sourceOverBlackHalo(shaded, plain);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(shaded != plain);
+    }
+}
+
+void TestEffects::shadowFollowsTheDeviceItIsDrawnOn_data()
+{
+    QTest::addColumn<ShadowHost>("host");
+    QTest::addColumn<qreal>("before");
+    QTest::addColumn<qreal>("after");
+    QTest::addColumn<bool>("retained");
+
+    const std::pair<qreal, qreal> moves[]
+        = {{1.0, 2.0}, {2.0, 1.0}, {1.0, 1.25}, {1.25, 1.0}, {2.0, 1.75}, {1.5, 3.0}};
+    for (const auto &move : moves) {
+        for (const bool retained : {false, true}) {
+            QTest::addRow(
+                "scene, ratio %g then %g%s", move.first, move.second, retained ? ", retained" : "")
+                << ShadowHost::Scene << move.first << move.second << retained;
+        }
+        QTest::addRow("view, ratio %g then %g", move.first, move.second)
+            << ShadowHost::View << move.first << move.second << false;
+    }
+}
+
+// An unchanged source drawn with the same world transform on a device of another ratio (a window
+// moved to another screen, a scene exported at a finer ratio) is drawn at that ratio: Qt keeps
+// its image of the source across devices, and drawing it showed the first device's pixels scaled.
+void TestEffects::shadowFollowsTheDeviceItIsDrawnOn()
+{
+    QFETCH(ShadowHost, host);
+    QFETCH(qreal, before);
+    QFETCH(qreal, after);
+    QFETCH(bool, retained);
+
+    ShadowedCard card(host, QPointF(41, 43), QTransform(), 1);
+    const QImage plain = card.render(after);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setShadowRetained(retained);
+    card.setEffect(shadow);
+
+    shadow->setColor(Qt::transparent);
+    card.render(before);
+    COMPARE_IMAGES(card.render(after), plain);
+
+    shadow->setColor(GraphicsEffectShadow().color());
+    card.render(before);
+    const QString fault = sourceOverBlackHalo(card.render(after), plain);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestEffects::shadowOfTranslucentItem_data()

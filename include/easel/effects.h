@@ -280,10 +280,12 @@ class RetainedShadow;
  * Drawing happens in device pixels: the painter's zoom or rotation scales neither the stretch
  * nor the blur. On a device with a pixel ratio other than 1 (a high-DPI screen) the distance and
  * the blur radius count in logical pixels, so the shadow is the one at ratio 1 at the device's
- * resolution. The painter's composition mode, clipping and render hints apply to the shadow and
- * the source alike. The painter's opacity is already in the source image that Qt hands to the
- * effect, so the source looks as it does without the effect, and the shadow, made from that image,
- * follows the opacity once.
+ * resolution. The effect renders its source itself, onto the device pixels that the source covers
+ * without the effect, so that the source comes out pixel for pixel as it does without the effect
+ * at any ratio (1.25 and 1.75 included), on any device it is drawn on; only the halo is added. The
+ * painter's composition mode, clipping and render hints apply to the shadow and the source alike.
+ * The painter's opacity is already in the source image, so the source looks as it does without
+ * the effect, and the shadow, made from that image, follows the opacity once.
  *
  * Degenerate values: when distance() + blurRadius() is zero or less, or when it or twice the
  * distance is not finite (NaN or infinite), the source is drawn as if there were no effect; so it
@@ -348,15 +350,17 @@ public:
     /*!
      * \brief Keeps the finished shadow between draws when \a retained is true.
      *
-     * A retained shadow is drawn again as it is while the source image (the same pixmap, by its
-     * QPixmap::cacheKey()), distance(), blurRadius(), color() and the device pixel ratio stay as
-     * they were; any change makes it anew at the next draw. A repaint that changes none of them
-     * then costs at most two image draws: where the painter composes over (its default mode)
-     * pixel for pixel, the shadow hidden beneath the source's opaque middle and the source's
-     * clear border are left out, with the same result. The memory is one image per effect, of the shadow's size in
-     * device pixels: 4 bytes a pixel, (width + 2 × distance) × (height + 2 × distance) of the
-     * padded source image, about 0.5 MiB for a 400 × 300 item at the default values. Setting it
-     * to false gives that memory back. Nothing else of the drawing changes.
+     * A retained shadow is drawn again as it is while the source's pixels, distance(),
+     * blurRadius(), color() and the device pixel ratio stay as they were; any change makes it anew
+     * at the next draw. A repaint renders the source and compares its pixels with those the shadow
+     * was made from; when nothing changed it then costs at most two image draws: where the painter
+     * composes over (its default mode) pixel for pixel, the shadow hidden beneath the source's
+     * opaque middle and the source's clear border are left out, with the same result. The memory
+     * is two images per effect: the shadow, of its size in device pixels, 4 bytes a pixel,
+     * (width + 2 × distance) × (height + 2 × distance) of the padded source image, about 0.5 MiB
+     * for a 400 × 300 item at the default values; and the source image it was made from, kept for
+     * the comparison, about 0.5 MiB there. Setting it to false gives that memory back. Nothing else
+     * of the drawing changes.
      */
     void setShadowRetained(bool retained);
 
@@ -373,6 +377,11 @@ protected:
      * \brief Draws the source through \a painter as the class description says.
      */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
+    void sourceChanged(ChangeFlags flags) override;
 
 private:
     double m_distance = 4.0;
@@ -380,6 +389,11 @@ private:
     QColor m_color;
     // Null unless the shadow is retained; the type is private to the library.
     std::unique_ptr<Easel::RetainedShadow> m_retained;
+    // The widget the effect is installed on (null on an item), looked up after each change of
+    // source: a widget is rendered without the window background that drawing its source on
+    // another painter would paint beneath it.
+    QPointer<QWidget> m_sourceWidget;
+    bool m_sourceKnown = false;
 };
 
 #endif // EASEL_EFFECTS_H

@@ -358,9 +358,18 @@ void drawShadow(
 const QImage &RetainedShadow::shadowFor(const QPixmap &source, const ShadowStyle &style)
 {
     const qreal ratio = source.devicePixelRatio();
-    if (m_made && m_sourceKey == source.cacheKey() && m_sourceSize == source.size()
-        && m_ratio == ratio && m_style == style)
+    const bool sameKind
+        = m_made && m_sourceSize == source.size() && m_ratio == ratio && m_style == style;
+    if (sameKind && m_sourceKey == source.cacheKey())
         return m_shadow;
+    // A source rendered anew with the same pixels (the effect renders its source at every draw)
+    // has the same shadow.
+    const QImage sourceImage = source.toImage();
+    if (sameKind && sourceImage == m_source) {
+        m_sourceKey = source.cacheKey();
+        m_source = sourceImage;
+        return m_shadow;
+    }
 
     m_made = false;
     const QSize size = shadowImageSize(source.size(), style.distance);
@@ -373,9 +382,9 @@ const QImage &RetainedShadow::shadowFor(const QPixmap &source, const ShadowStyle
         renderShadow(source, style, m_shadow);
         m_shadow.setDevicePixelRatio(ratio);
     }
-    const QImage sourceImage = source.toImage();
     m_sourceInk = inkBounds(sourceImage);
     m_sourceOpaque = opaqueMiddle(sourceImage);
+    m_source = sourceImage;
     m_sourceKey = source.cacheKey();
     m_sourceSize = source.size();
     m_ratio = ratio;

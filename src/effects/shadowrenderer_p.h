@@ -75,8 +75,9 @@ void setShadowPixelWorkForTesting(ShadowPixelWork work);
 // Whether shadows are made by the library's own pixel work now.
 bool shadowUsesOwnPixelWork();
 
-// A finished shadow kept between draws, made again whenever the source image (by its cache key),
-// the style or the device pixel ratio changes. Its memory is the one shadow image.
+// A finished shadow kept between draws, made again whenever the source image's pixels, the style
+// or the device pixel ratio change. Its memory is the one shadow image, and a share of the source
+// image it was made from (which keeps that image alive once its pixmap is gone).
 class RetainedShadow
 {
 public:
@@ -96,7 +97,8 @@ public:
 
 private:
     QImage m_shadow;
-    // Of the source the shadow was made from, in its pixels.
+    // The source the shadow was made from, and of it, in its pixels, what shows.
+    QImage m_source;
     QRect m_sourceInk;
     QRect m_sourceOpaque;
     qint64 m_sourceKey = 0;
