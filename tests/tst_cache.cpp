@@ -221,6 +221,9 @@ private Q_SLOTS:
     void drawersOnWorkerThreads();
     void vectorDevicesDrawStraight_data();
     void vectorDevicesDrawStraight();
+    void deepZoomDrawsWhatShows_data();
+    void deepZoomDrawsWhatShows();
+    void deepZoomDeferred();
 
     void imageProperties();
     void nearestImage_data();
@@ -1027,6 +1030,123 @@ void TestCache::vectorDevicesDrawStraight()
 
 namespace {
 
+// Squares of 25 units in colours of their own over an 800 x 600 area: at a zoom of 8 every edge
+// falls on a whole device pixel, so a copy from tiles and a direct drawing agree to the byte.
+void drawSquares(DrawContext *context, int shade)
+{
+    for (int y = 0; y < 600; y += 25) {
+        for (int x = 0; x < 800; x += 25)
+            context->painter->fillRect(
+                QRectF(x, y, 25, 25), QColor((x * 7) % 256, (y * 5) % 256, shade));
+    }
+}
+
+// What a host shows of the area at \a zoom, moved so that \a corner (in device pixels) is at
+// the top left of a 640 x 400 view, drawn through \a drawer, or directly without one.
+QImage showSquares(CachedDrawer *drawer, int shade, qreal zoom, const QPoint &corner)
+{
+    QImage view = transparentImage(QSize(640, 400));
+    QPainter painter(&view);
+    painter.translate(-corner);
+    painter.scale(zoom, zoom);
+    const QRectF area(0, 0, 800, 600);
+    const QTransform toDevice = painter.deviceTransform();
+    DrawContext context(&painter, area, toDevice);
+    if (drawer)
+        drawer->paint(&context);
+    else
+        drawSquares(&context, shade);
+    return view;
+}
+
+} // namespace
+
+/*
+ * At deep zoom the area's whole image would be far larger than the view: the drawer draws and
+ * keeps only the tiles that show, a pan draws only the tiles it brings into view, and what is
+ * shown equals the direct drawing. An invalidation redraws the tiles as they show.
+ */
+void TestCache::deepZoomDrawsWhatShows_data()
+{
+    addPolicyRows({ImmediateCache, AdaptiveCache, DeferredCache}, {"zoom 8"});
+}
+
+void TestCache::deepZoomDrawsWhatShows()
+{
+    QFETCH(CacheType, policy);
+
+    int shade = 40;
+    QList<QSize> devices;
+    CachedDrawer drawer([&](DrawContext *context) {
+        devices << QSize(context->painter->device()->width(), context->painter->device()->height());
+        drawSquares(context, shade);
+    });
+    drawer.setCacheType(policy);
+    const int settling = policy == AdaptiveCache ? 1 : 0; // its first paint draws directly
+    for (int i = 0; i < settling; ++i)
+        showSquares(&drawer, shade, 8, QPoint(1000, 800));
+
+    devices.clear();
+    QCOMPARE(showSquares(&drawer, shade, 8, QPoint(1000, 800)),
+        showSquares(nullptr, shade, 8, QPoint(1000, 800)));
+    // 640 x 400 device pixels from (1000, 800) lie on tile columns 3 to 6 and rows 3 and 4: one
+    // pass draws them all (and, under DeferredCache, the bound image of 800 x 600).
+    const QSize tiles(4 * 256, 2 * 256);
+    QCOMPARE(devices.first(), tiles);
+    QCOMPARE(devices.size(), policy == DeferredCache ? 2 : 1);
+    if (policy == DeferredCache)
+        QTest::qWait(300); // the countdown of the first paint runs out
+    showSquares(&drawer, shade, 8, QPoint(1000, 800));
+
+    // A pan by 200 device pixels to the right brings tile column 7 into view, nothing else.
+    devices.clear();
+    QCOMPARE(showSquares(&drawer, shade, 8, QPoint(1200, 800)),
+        showSquares(nullptr, shade, 8, QPoint(1200, 800)));
+    QCOMPARE(devices, (QList<QSize> {QSize(256, 2 * 256)}));
+    devices.clear();
+    showSquares(&drawer, shade, 8, QPoint(1000, 800)); // and back: kept
+    QCOMPARE(devices, QList<QSize>());
+
+    shade = 200;
+    drawer.invalidate();
+    devices.clear();
+    QCOMPARE(showSquares(&drawer, shade, 8, QPoint(1200, 800)),
+        showSquares(nullptr, shade, 8, QPoint(1200, 800)));
+    QCOMPARE(devices.first(), tiles);
+}
+
+/*
+ * Under DeferredCache a zoom at deep zoom stretches the tiles of the last zoom and draws nothing
+ * until the countdown ends; then the tiles of the new zoom are drawn.
+ */
+void TestCache::deepZoomDeferred()
+{
+    int shade = 40;
+    int calls = 0;
+    CachedDrawer drawer([&](DrawContext *context) {
+        ++calls;
+        drawSquares(context, shade);
+    });
+    drawer.setCacheType(DeferredCache);
+    QSignalSpy requests(&drawer, &CachedDrawer::paintNeeded);
+    showSquares(&drawer, shade, 8, QPoint(1000, 800));
+    QVERIFY(requests.wait(2000));
+    showSquares(&drawer, shade, 8, QPoint(1000, 800));
+
+    calls = 0;
+    for (qreal zoom : {8.5, 9.0, 10.0}) {
+        const QImage shown = showSquares(&drawer, shade, zoom, QPoint(1000, 800));
+        QVERIFY(shown.pixel(320, 200) != 0u); // the stretched tiles cover the view
+    }
+    QCOMPARE(calls, 0);
+    QVERIFY(requests.wait(2000));
+    QCOMPARE(showSquares(&drawer, shade, 10, QPoint(1000, 800)),
+        showSquares(nullptr, shade, 10, QPoint(1000, 800)));
+    QVERIFY(calls > 0);
+}
+
+namespace {
+
 // An item ported to a drawer as the header shows: one member, one line in paint().
 class DrawerItem : public QGraphicsItem
 {
@@ -1621,22 +1741,25 @@ void TestCache::degenerateSizes_data()
     QTest::addColumn<QRectF>("rect");
     QTest::addColumn<QSizeF>("scale");
     QTest::addColumn<QRgb>("centre");
+    // The area cannot be cached whole, but the host shows a small part of it: the policies that
+    // keep tiles draw that part (the probe sees the tile at the area's corner as unscaled).
+    QTest::addColumn<bool>("tiles");
 
-    QTest::newRow("zero width") << QRectF(0, 0, 0, 50) << QSizeF(2, 2) << 0u;
-    QTest::newRow("negative") << QRectF(0, 0, -100, -50) << QSizeF(2, 2) << 0u;
-    QTest::newRow("NaN") << QRectF(0, 0, kNaN, kNaN) << QSizeF(2, 2) << 0u;
-    QTest::newRow("infinite") << QRectF(0, 0, kInf, kInf) << QSizeF(2, 2) << 0u;
-    QTest::newRow("1e300") << QRectF(0, 0, 1e300, 1e300) << QSizeF(1, 1) << 0u;
-    QTest::newRow("-1e300") << QRectF(0, 0, -1e300, 10) << QSizeF(1, 1) << 0u;
-    QTest::newRow("zero scale") << QRectF(0, 0, 100, 50) << QSizeF(0, 0) << 0u;
-    QTest::newRow("NaN scale") << QRectF(0, 0, 100, 50) << QSizeF(kNaN, kNaN) << 0u;
-    QTest::newRow("scale 1e300") << QRectF(0, 0, 100, 50) << QSizeF(1e300, 1e300) << 0u;
-    QTest::newRow("infinite scale") << QRectF(0, 0, 100, 50) << QSizeF(kInf, kInf) << 0u;
+    QTest::newRow("zero width") << QRectF(0, 0, 0, 50) << QSizeF(2, 2) << 0u << false;
+    QTest::newRow("negative") << QRectF(0, 0, -100, -50) << QSizeF(2, 2) << 0u << false;
+    QTest::newRow("NaN") << QRectF(0, 0, kNaN, kNaN) << QSizeF(2, 2) << 0u << false;
+    QTest::newRow("infinite") << QRectF(0, 0, kInf, kInf) << QSizeF(2, 2) << 0u << false;
+    QTest::newRow("1e300") << QRectF(0, 0, 1e300, 1e300) << QSizeF(1, 1) << 0u << false;
+    QTest::newRow("-1e300") << QRectF(0, 0, -1e300, 10) << QSizeF(1, 1) << 0u << false;
+    QTest::newRow("zero scale") << QRectF(0, 0, 100, 50) << QSizeF(0, 0) << 0u << false;
+    QTest::newRow("NaN scale") << QRectF(0, 0, 100, 50) << QSizeF(kNaN, kNaN) << 0u << false;
+    QTest::newRow("scale 1e300") << QRectF(0, 0, 100, 50) << QSizeF(1e300, 1e300) << 0u << false;
+    QTest::newRow("infinite scale") << QRectF(0, 0, 100, 50) << QSizeF(kInf, kInf) << 0u << false;
     QTest::newRow("wider than the raster engine draws")
-        << QRectF(0, 0, 40000, 2) << QSizeF(1, 1) << 0u;
-    QTest::newRow("over 256 MiB") << QRectF(0, 0, 9000, 9000) << QSizeF(1, 1) << 0u;
+        << QRectF(0, 0, 40000, 2) << QSizeF(1, 1) << 0u << false;
+    QTest::newRow("over 256 MiB") << QRectF(0, 0, 9000, 9000) << QSizeF(1, 1) << 0u << true;
     QTest::newRow("zoomed beyond the limit")
-        << QRectF(0, 0, 100, 50) << QSizeF(400, 400) << kBoundColour;
+        << QRectF(0, 0, 100, 50) << QSizeF(400, 400) << kBoundColour << false;
 }
 
 void TestCache::degenerateSizes()
@@ -1644,6 +1767,7 @@ void TestCache::degenerateSizes()
     QFETCH(QRectF, rect);
     QFETCH(QSizeF, scale);
     QFETCH(QRgb, centre);
+    QFETCH(bool, tiles);
 
     for (CacheType policy : {ImmediateCache, StaticCache, DeferredCache}) {
         QList<bool> active;
@@ -1673,10 +1797,18 @@ void TestCache::degenerateSizes()
                 drawer.paint(&context);
             }
         }
+        QCOMPARE(warnings.messages(), QStringList());
+        if (tiles && policy != StaticCache) {
+            // One tile, and under DeferredCache the bound image (which cannot be made) too.
+            QCOMPARE(probe.calls.size(), policy == DeferredCache ? 2 : 1);
+            QVERIFY(!active.contains(false));
+            QCOMPARE(deviceWidths.first(), 256);
+            QCOMPARE(target.pixel(25, 25), kBoundColour);
+            continue;
+        }
         QCOMPARE(probe.calls.size(), 2);
         QCOMPARE(active, (QList<bool> {true, true}));
         QCOMPARE(deviceWidths.first(), 0);
-        QCOMPARE(warnings.messages(), QStringList());
         // Where only the bound image could be made, it is shown stretched (or shrunk to nothing).
         if (centre == 0u)
             QCOMPARE(target, transparentImage(QSize(50, 50)));

@@ -8,15 +8,18 @@
 #include <easel/version.h>
 
 #include <QObject>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QTransform>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 class QImage;
+class QPoint;
 class QPainter;
 class QStyleOptionGraphicsItem;
 class QTimer;
@@ -281,6 +284,20 @@ enum CacheType : int
  * text at the device's own resolution; such a paint touches no image and no record of the
  * drawer's views.
  *
+ * \section deepzoom Deep zoom
+ *
+ * Where the area's whole cached image would be large (above 16 MiB) and at least four times
+ * larger than what the host painter can show of it (the part inside its clip and its device),
+ * ImmediateCache, AdaptiveCache and DeferredCache keep only the part that shows, as tiles of
+ * 256 × 256 device pixels at the current device scale. The tiles that show and are missing (or
+ * drawn before the latest invalidate()) are drawn in one call of the draw function, into one
+ * image cut into tiles: its painter is moved and clipped to them, so the draw function draws the
+ * whole area in its own coordinates as always and may skip what lies outside
+ * QPainter::clipBoundingRect(). A pan draws only the tiles it brings into view; the tiles around
+ * the view are kept, others released first. Under DeferredCache a zoom stretches the tiles of the
+ * last zoom (over the bound image) until the countdown ends. Areas whose whole image is small
+ * enough, the usual case, are cached whole as described above; StaticCache always caches whole.
+ *
  * An area of zero (or negative) size, or one too large to cache (a side above 32767 pixels, the
  * limit of Qt's raster engine, or an image above 256 MiB), gets an empty image: the draw function
  * is still called, with an active painter that keeps nothing and prints nothing, and nothing is
@@ -434,8 +451,17 @@ private:
     void paintImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateBoundImage(DrawContext &context);
-    void rebuild(
-        DrawContext &context, Easel::ImageSlot &slot, const QSize &size, const QTransform &toImage);
+    void rebuild(DrawContext &context, Easel::ImageSlot &slot, const QSize &size,
+        const QTransform &toImage, const QRectF *clip = nullptr);
+    void drawInto(
+        DrawContext &context, QImage &image, const QTransform &toImage, const QRectF *clip);
+    bool tiledPart(DrawContext &context, const QSizeF &scale, const QSize &size, QRect *visible);
+    void paintTiles(
+        DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible);
+    QImage drawTiles(DrawContext &context, const QTransform &toCache, const QRect &part,
+        const std::vector<QPoint> &indices, const QSize &size);
+    void paintTilesStretched(
+        DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible);
     void markStale();
 
     DrawFunction m_drawFunction;

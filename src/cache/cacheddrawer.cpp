@@ -166,12 +166,18 @@ void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
     case NoCache:
         m_drawFunction(&context);
         break;
-    case ImmediateCache:
+    case ImmediateCache: {
+        QRect visible;
+        if (tiledPart(context, scale, size, &visible)) {
+            paintTiles(context, scale, size, visible);
+            break;
+        }
         // A size this drawer already holds a current image of (another view's) needs none.
         if (m_stale || !m_images->current(size, m_generation))
             updateCachedImage(context, scale, size);
         paintImage(context, scale, size);
         break;
+    }
     case StaticCache:
         paintImage(context, scale, size);
         break;
@@ -180,7 +186,10 @@ void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
         ChangeHistory &history = view.history;
         const StaleMarkClearing clearing(m_stale);
         history.push(contentChanged || sizeChanged);
-        if (history.anyUnchanged()) {
+        QRect visible;
+        if (history.anyUnchanged() && tiledPart(context, scale, size, &visible)) {
+            paintTiles(context, scale, size, visible);
+        } else if (history.anyUnchanged()) {
             // Rebuilt where no image shows this size as it is now: also after direct paints,
             // whose drawing no image holds; an image that does is not drawn again.
             if (!m_images->current(size, m_generation))
@@ -192,16 +201,20 @@ void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
         }
         break;
     }
-    case DeferredCache:
+    case DeferredCache: {
         // Only a view's own change of size restarts the countdown, so several still views let
         // it run out.
         if (sizeChanged)
             m_timer->start();
+        QRect visible;
+        const bool tiled = tiledPart(context, scale, size, &visible);
         // Stale, or this view has not rebuilt since the last mark (another view did).
         if (m_stale || view.builtGeneration != m_generation) {
             const quint64 generation = m_generation;
             const bool stale = m_stale;
-            if (stale || !m_images->current(size, m_generation))
+            if (tiled)
+                paintTiles(context, scale, size, visible);
+            else if (stale || !m_images->current(size, m_generation))
                 updateCachedImage(context, scale, size);
             // Another view may have rebuilt the bound image since the mark already.
             const ImageSlot &bound = m_images->bound();
@@ -209,9 +222,23 @@ void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
                 || differs(bound.requestedSize(), context.boundSize()))
                 updateBoundImage(context);
             view.builtGeneration = generation;
+            if (tiled)
+                break;
+        }
+        if (tiled) {
+            // While the zoom goes on, the tiles of the last zoom are stretched; once it has
+            // settled, a pan draws the tiles it brings into view.
+            const QSizeF tiledAt = m_images->lastTileScale();
+            if (m_timer->isActive()
+                && (tiledAt.width() != scale.width() || tiledAt.height() != scale.height()))
+                paintTilesStretched(context, scale, size, visible);
+            else
+                paintTiles(context, scale, size, visible);
+            break;
         }
         paintImage(context, scale, size);
         break;
+    }
     default:
         break;
     }

@@ -277,8 +277,58 @@ const ImageSlot *DrawerImages::nearest(
     return best;
 }
 
+DrawerImages::Tile *DrawerImages::tile(const QSizeF &scale, const QPoint &index)
+{
+    for (Tile &candidate : m_tiles) {
+        if (candidate.index == index && candidate.scale.width() == scale.width()
+            && candidate.scale.height() == scale.height())
+            return &candidate;
+    }
+    return nullptr;
+}
+
+DrawerImages::Tile &DrawerImages::addTile(const QSizeF &scale, const QPoint &index)
+{
+    Tile fresh;
+    fresh.scale = scale;
+    fresh.index = index;
+    fresh.lastUse = ++m_tick;
+    m_tiles.push_back(std::move(fresh));
+    return m_tiles.back();
+}
+
+QSizeF DrawerImages::lastTileScale() const
+{
+    const Tile *latest = nullptr;
+    for (const Tile &candidate : m_tiles) {
+        if (candidate.slot.isBuilt() && (!latest || candidate.lastUse > latest->lastUse))
+            latest = &candidate;
+    }
+    return latest ? latest->scale : QSizeF();
+}
+
+void DrawerImages::trimTiles(const QSizeF &scale, const QRect &keep, int count)
+{
+    if (int(m_tiles.size()) <= count)
+        return;
+    const auto wanted = [&](const Tile &tile) {
+        return tile.scale.width() == scale.width() && tile.scale.height() == scale.height()
+            && keep.contains(tile.index);
+    };
+    // Wanted tiles first, each group newest first; whatever is beyond the count goes.
+    std::stable_sort(m_tiles.begin(), m_tiles.end(), [&](const Tile &a, const Tile &b) {
+        const bool aWanted = wanted(a);
+        const bool bWanted = wanted(b);
+        if (aWanted != bWanted)
+            return aWanted;
+        return a.lastUse > b.lastUse;
+    });
+    m_tiles.resize(size_t(count));
+}
+
 void DrawerImages::releaseSlots()
 {
+    m_tiles.clear();
     for (int i = 0; i < m_cachedCount; ++i)
         m_cached[i].slot.release();
     m_cachedCount = 0;
@@ -301,6 +351,8 @@ qint64 DrawerImages::countBytes() const
     qint64 bytes = m_bound.byteCount();
     for (int i = 0; i < m_cachedCount; ++i)
         bytes += m_cached[i].slot.byteCount();
+    for (const Tile &tile : m_tiles)
+        bytes += tile.slot.byteCount();
     return bytes;
 }
 

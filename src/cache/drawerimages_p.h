@@ -7,7 +7,10 @@
 #include "changehistory_p.h"
 #include "imageslot_p.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <QSizeF>
 #include <QtGlobal>
 
 #include <array>
@@ -85,6 +88,32 @@ public:
      */
     const ImageSlot *nearest(const QSize &size, quint64 generation, bool anyGeneration) const;
 
+    /*
+     * Tiles: square pieces of the cached image at one device scale, for an area whose whole
+     * image would be much larger than what a paint can show of it (deep zoom). A tile is
+     * \c tileSide cache pixels wide and high (less at the area's right and bottom edges), at
+     * column and row \a index.
+     */
+    static constexpr int tileSide = 256;
+    struct Tile
+    {
+        QSizeF scale;
+        QPoint index;
+        ImageSlot slot;
+        quint64 lastUse = 0;
+    };
+    // The tile at \a scale and \a index, or null.
+    Tile *tile(const QSizeF &scale, const QPoint &index);
+    // A new tile at \a scale and \a index, not yet drawn.
+    Tile &addTile(const QSizeF &scale, const QPoint &index);
+    void useTile(Tile &tile) { tile.lastUse = ++m_tick; }
+    // The scale of the tiles painted last (empty without tiles).
+    QSizeF lastTileScale() const;
+    const std::vector<Tile> &tiles() const { return m_tiles; }
+    // Keeps at most \a count tiles: first those at \a scale within \a keep (in tile indices),
+    // then the most recently used.
+    void trimTiles(const QSizeF &scale, const QRect &keep, int count);
+
     // Gives every image back. The views keep their sizes and records, so a paint after a release
     // is no change of size; each view rebuilds what it shows.
     void release();
@@ -116,6 +145,7 @@ private:
     ImageSlot m_bound;
     // Most drawers are painted in one view; the records grow only with the views that paint.
     std::vector<View> m_views;
+    std::vector<Tile> m_tiles;
     quint64 m_tick = 0;
     int m_painting = 0;
 

@@ -97,24 +97,31 @@ void CachedDrawer::updateBoundImage(DrawContext &context)
     rebuild(context, m_images->bound(), context.boundSize(), QTransform());
 }
 
-void CachedDrawer::rebuild(
-    DrawContext &context, ImageSlot &slot, const QSize &size, const QTransform &toImage)
+void CachedDrawer::rebuild(DrawContext &context, ImageSlot &slot, const QSize &size,
+    const QTransform &toImage, const QRectF *clip)
 {
     // Taken before the draw function runs: a mark set while it runs makes this image outdated.
     const quint64 generation = m_generation;
-    QImage &image = slot.prepare(size);
+    drawInto(context, slot.prepare(size), toImage, clip);
+    slot.finish(generation);
+}
 
+void CachedDrawer::drawInto(
+    DrawContext &context, QImage &image, const QTransform &toImage, const QRectF *clip)
+{
     ImagePainter imagePainter(image);
     QPainter &painter = imagePainter.painter();
     if (!toImage.isIdentity())
         painter.setTransform(toImage, false);
+    // A tile shows only part of the area; the clip tells a draw function what it may skip.
+    if (clip && painter.isActive())
+        painter.setClipRect(*clip);
     painter.setRenderHints(cacheRenderHints, true);
     {
         const PainterSwap swap(context, &painter);
         m_drawFunction(&context);
     }
     imagePainter.end();
-    slot.finish(generation);
 }
 
 void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const QSize &size)

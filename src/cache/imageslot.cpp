@@ -26,13 +26,18 @@ QImage createCacheImage(const QSize &size)
 
 QImage &ImageSlot::prepare(const QSize &size)
 {
+    prepareToOverwrite(size).fill(Qt::transparent);
+    return m_image;
+}
+
+QImage &ImageSlot::prepareToOverwrite(const QSize &size)
+{
     m_built = false;
     m_requestedSize = size;
     if (m_image.size() != size) {
         m_image = QImage(); // release the old pixels before asking for the new ones
         m_image = createCacheImage(size);
     }
-    m_image.fill(Qt::transparent);
     return m_image;
 }
 

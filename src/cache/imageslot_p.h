@@ -33,6 +33,8 @@ public:
     // Makes the slot hold a transparent image of \a size, reusing the pixels when the size is
     // unchanged, and marks it unfinished until finish() is called.
     QImage &prepare(const QSize &size);
+    // The same without clearing the pixels, for a slot whose every pixel is written next.
+    QImage &prepareToOverwrite(const QSize &size);
     void finish(quint64 generation)
     {
         m_built = true;

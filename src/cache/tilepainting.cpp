@@ -1,0 +1,196 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
+// The cached drawer at deep zoom: where the area's whole image would be much larger than what a
+// paint shows of it, only the tiles that show are drawn and kept.
+
+#include <easel/cacheddrawer.h>
+
+#include "drawerimages_p.h"
+#include "stalemark_p.h"
+#include "transformrestorer_p.h"
+#include "visiblepart_p.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+#include <vector>
+
+namespace Easel {
+
+namespace {
+
+constexpr int side = DrawerImages::tileSide;
+// Beyond this many device pixels a side (2^24) an area is no longer an image worth tiling.
+constexpr int maxTiledSide = 1 << 24;
+
+// The columns and rows of the tiles that cover \a part of an image of \a size.
+QRect tileRange(const QRect &part, const QSize &size)
+{
+    const QRect clipped = part & QRect(QPoint(0, 0), size);
+    if (clipped.isEmpty())
+        return QRect();
+    return QRect(QPoint(clipped.left() / side, clipped.top() / side),
+        QPoint(clipped.right() / side, clipped.bottom() / side));
+}
+
+QSize tileSize(const QPoint &index, const QSize &size)
+{
+    return QSize(
+        qMin(side, size.width() - index.x() * side), qMin(side, size.height() - index.y() * side));
+}
+
+bool sameScale(const QSizeF &a, const QSizeF &b)
+{
+    return a.width() == b.width() && a.height() == b.height();
+}
+
+} // namespace
+
+} // namespace Easel
+
+using namespace Easel;
+
+bool CachedDrawer::tiledPart(
+    DrawContext &context, const QSizeF &scale, const QSize &size, QRect *visible)
+{
+    // Cheap enough for a cache hit on a small area: most areas stop at the size. Sizes that
+    // saturated (an infinite area or zoom) stand for no real image and are left whole.
+    if (double(qMax(size.width(), 0)) * double(qMax(size.height(), 0)) <= 4.0 * 1024 * 1024
+        || size.width() > maxTiledSide || size.height() > maxTiledSide)
+        return false;
+    QPainter *host = context.painter;
+    if (!host || !host->isActive())
+        return false;
+    const std::optional<QRect> part = visibleCachePart(*host, scale, size);
+    if (!part || !worthTiling(size, *part))
+        return false;
+    *visible = *part;
+    return true;
+}
+
+void CachedDrawer::paintTiles(
+    DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible)
+{
+    // The tiles that show are drawn as the content is now; the others when they come to show.
+    const StaleMarkClearing clearing(m_stale);
+    const QRect range = tileRange(visible, size);
+    const QTransform toCache = QTransform::fromScale(scale.width(), scale.height());
+    std::vector<QPoint> missing;
+    QRect missingPart;
+    for (int row = range.top(); row <= range.bottom() && !range.isEmpty(); ++row) {
+        for (int column = range.left(); column <= range.right(); ++column) {
+            const QPoint index(column, row);
+            DrawerImages::Tile *tile = m_images->tile(scale, index);
+            if (!tile)
+                tile = &m_images->addTile(scale, index);
+            m_images->useTile(*tile);
+            if (tile->slot.isBuilt() && tile->slot.generation() == m_generation)
+                continue;
+            missing.push_back(index);
+            missingPart |= QRect(index * side, tileSize(index, size));
+        }
+    }
+    QImage drawn;
+    if (!missing.empty())
+        drawn = drawTiles(context, toCache, missingPart, missing, size);
+    QPainter *host = context.painter;
+    if (host && host->isActive() && !range.isEmpty()) {
+        const TransformRestorer restorer(*host);
+        host->setTransform(toCache.inverted() * restorer.effective(), false);
+        // Everything that shows was drawn just now, in one piece: one copy of that piece.
+        if (int(missing.size()) == range.width() * range.height()) {
+            if (!drawn.isNull())
+                host->drawImage(QPointF(missingPart.topLeft()), drawn);
+        } else {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                for (int column = range.left(); column <= range.right(); ++column) {
+                    const QPoint index(column, row);
+                    const DrawerImages::Tile *tile = m_images->tile(scale, index);
+                    if (tile && tile->slot.isBuilt() && !tile->slot.image().isNull())
+                        host->drawImage(QPointF(index * side), tile->slot.image());
+                }
+            }
+        }
+    }
+
+    // Kept: the tiles that show and, as far as they were drawn before, a ring of one tile beyond
+    // them, so that a short pan back costs nothing; memory stays near a screenful.
+    const QRect around = range.isEmpty() ? QRect() : range.adjusted(-1, -1, 1, 1);
+    m_images->trimTiles(scale, around, qMax(1, around.width() * around.height()));
+}
+
+QImage CachedDrawer::drawTiles(DrawContext &context, const QTransform &toCache, const QRect &part,
+    const std::vector<QPoint> &indices, const QSize &size)
+{
+    // One pass of the draw function for all of them, into one image that is then cut into the
+    // tiles: a draw function that does not skip what lies outside its clip costs once, not once
+    // a tile.
+    const quint64 generation = m_generation;
+    // Made for the pass and returned, so that a paint that drew everything it shows copies it
+    // once; only the tiles stay between paints.
+    QImage drawn(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!drawn.isNull()) {
+        applyCommonDPI(drawn);
+        drawn.fill(Qt::transparent);
+    }
+    const QTransform toPart = toCache * QTransform::fromTranslate(-part.left(), -part.top());
+    const QRectF shown = toPart.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(part.size())));
+    drawInto(context, drawn, toPart, &shown);
+    const QImage &source = drawn;
+    const QSizeF scale(toCache.m11(), toCache.m22());
+    for (const QPoint &index : indices) {
+        DrawerImages::Tile *tile = m_images->tile(scale, index);
+        if (!tile)
+            continue;
+        const QRect piece(index * side - part.topLeft(), tileSize(index, size));
+        QImage &image = tile->slot.prepareToOverwrite(piece.size());
+        if (source.isNull() && !image.isNull())
+            image.fill(Qt::transparent);
+        if (!source.isNull() && !image.isNull()) {
+            const qsizetype rowBytes = qsizetype(piece.width()) * 4;
+            for (int y = 0; y < piece.height(); ++y)
+                std::memcpy(image.scanLine(y),
+                    source.constScanLine(piece.top() + y) + qsizetype(piece.left()) * 4,
+                    size_t(rowBytes));
+        }
+        tile->slot.finish(generation);
+    }
+    return drawn;
+}
+
+void CachedDrawer::paintTilesStretched(
+    DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible)
+{
+    QPainter *host = context.painter;
+    if (!host || !host->isActive())
+        return;
+    const QTransform toCache = QTransform::fromScale(scale.width(), scale.height());
+    const TransformRestorer restorer(*host);
+    host->setTransform(toCache.inverted() * restorer.effective(), false);
+    const QRectF target(visible);
+
+    // The bound image under the tiles, for what no tile of the last zoom covers.
+    const ImageSlot &bound = m_images->bound();
+    if (bound.isBuilt() && bound.generation() == m_generation && !bound.image().isNull())
+        host->drawImage(
+            QRectF(0, 0, size.width(), size.height()), bound.image(), QRectF(bound.image().rect()));
+
+    const QSizeF from = m_images->lastTileScale();
+    if (from.isEmpty() || sameScale(from, scale))
+        return;
+    const qreal stretchX = scale.width() / from.width();
+    const qreal stretchY = scale.height() / from.height();
+    for (const DrawerImages::Tile &tile : m_images->tiles()) {
+        if (!sameScale(tile.scale, from) || !tile.slot.isBuilt()
+            || tile.slot.generation() != m_generation || tile.slot.image().isNull())
+            continue;
+        const QImage &image = tile.slot.image();
+        const QPointF origin(tile.index * side);
+        const QRectF placed(origin.x() * stretchX, origin.y() * stretchY, image.width() * stretchX,
+            image.height() * stretchY);
+        if (placed.intersects(target))
+            host->drawImage(placed, image, QRectF(image.rect()));
+    }
+}
