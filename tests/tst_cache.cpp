@@ -223,6 +223,8 @@ private Q_SLOTS:
     void vectorDevicesDrawStraight();
     void deepZoomDrawsWhatShows_data();
     void deepZoomDrawsWhatShows();
+    void deepZoomTilesOnlyOnWholePixels_data();
+    void deepZoomTilesOnlyOnWholePixels();
     void deepZoomDeferred();
 
     void imageProperties();
@@ -1113,6 +1115,38 @@ void TestCache::deepZoomDrawsWhatShows()
     QCOMPARE(showSquares(&drawer, shade, 8, QPoint(1200, 800)),
         showSquares(nullptr, shade, 8, QPoint(1200, 800)));
     QCOMPARE(devices.first(), tiles);
+}
+
+/*
+ * Tiles meet without a seam only where they land pixel for pixel: a host turned, or at a
+ * fraction of a device pixel, gets the area's whole image, resampled as one.
+ */
+void TestCache::deepZoomTilesOnlyOnWholePixels_data()
+{
+    QTest::addColumn<QTransform>("host");
+    QTest::newRow("half a pixel across")
+        << QTransform::fromTranslate(-1000.5, -800) * QTransform::fromScale(1, 1);
+    QTest::newRow("turned") << QTransform().rotate(10) * QTransform::fromTranslate(-1000, -800);
+}
+
+void TestCache::deepZoomTilesOnlyOnWholePixels()
+{
+    QFETCH(QTransform, host);
+
+    QList<QSize> devices;
+    CachedDrawer drawer([&](DrawContext *context) {
+        devices << QSize(context->painter->device()->width(), context->painter->device()->height());
+        drawSquares(context, 40);
+    });
+    drawer.setCacheType(ImmediateCache);
+    QImage view = transparentImage(QSize(640, 400));
+    QPainter painter(&view);
+    painter.setTransform(QTransform::fromScale(8, 8) * host);
+    const QRectF area(0, 0, 800, 600);
+    const QTransform toDevice = painter.deviceTransform();
+    DrawContext context(&painter, area, toDevice);
+    drawer.paint(&context);
+    QCOMPARE(devices.first(), QSize(6400, 4800));
 }
 
 /*

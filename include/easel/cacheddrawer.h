@@ -295,8 +295,10 @@ enum CacheType : int
  * whole area in its own coordinates as always and may skip what lies outside
  * QPainter::clipBoundingRect(). A pan draws only the tiles it brings into view; the tiles around
  * the view are kept, others released first. Under DeferredCache a zoom stretches the tiles of the
- * last zoom (over the bound image) until the countdown ends. Areas whose whole image is small
- * enough, the usual case, are cached whole as described above; StaticCache always caches whole.
+ * last zoom (over the bound image) until the countdown ends. Tiles are used only where each lands
+ * one cache pixel on one device pixel (a host that is not turned and sits on whole device pixels),
+ * so that they meet without a seam. Areas whose whole image is small enough, the usual case, are
+ * cached whole as described above; StaticCache always caches whole.
  *
  * An area of zero (or negative) size, or one too large to cache (a side above 32767 pixels, the
  * limit of Qt's raster engine, or an image above 256 MiB), gets an empty image: the draw function

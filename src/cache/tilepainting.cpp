@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +42,11 @@ QSize tileSize(const QPoint &index, const QSize &size)
         qMin(side, size.width() - index.x() * side), qMin(side, size.height() - index.y() * side));
 }
 
+bool onWholePixel(qreal coordinate)
+{
+    return std::isfinite(coordinate) && std::abs(coordinate - std::round(coordinate)) < 1e-6;
+}
+
 bool sameScale(const QSizeF &a, const QSizeF &b)
 {
     return a.width() == b.width() && a.height() == b.height();
@@ -62,6 +68,13 @@ bool CachedDrawer::tiledPart(
         return false;
     QPainter *host = context.painter;
     if (!host || !host->isActive())
+        return false;
+    // Tiles meet without a seam only where each lands one cache pixel on one device pixel: a
+    // host turned, or at a fraction of a pixel, gets the whole image, resampled as one.
+    const QTransform cacheToDevice
+        = QTransform::fromScale(1 / scale.width(), 1 / scale.height()) * host->deviceTransform();
+    if (cacheToDevice.type() > QTransform::TxTranslate || !onWholePixel(cacheToDevice.dx())
+        || !onWholePixel(cacheToDevice.dy()))
         return false;
     const std::optional<QRect> part = visibleCachePart(*host, scale, size);
     if (!part || !worthTiling(size, *part))
