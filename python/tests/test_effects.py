@@ -157,6 +157,25 @@ def test_shadow_reaches_beyond_the_source(app):
     assert image.pixel(50, 10) == 0
 
 
+def test_retained_shadow_draws_as_a_fresh_one(app):
+    def shadowed(retained):
+        scene, item = scene_with_square()
+        effect = easel.GraphicsEffectShadow()
+        assert not effect.isShadowRetained()
+        effect.setShadowRetained(retained)
+        assert effect.isShadowRetained() == retained
+        item.setGraphicsEffect(effect)
+        render(scene)
+        effect.setColor(QColor(255, 0, 0, 200))  # a change after the shadow was kept
+        item.update()
+        return render(scene), render(scene)
+
+    fresh = shadowed(False)
+    for fresh_image, retained_image in zip(fresh, shadowed(True)):
+        assert retained_image == fresh_image
+    assert colour(fresh[1], 50, 27).red() > 0
+
+
 def test_effect_kept_alive_by_its_item(app):
     scene, item = scene_with_square()
     effect = easel.GraphicsEffectShadow()
