@@ -5,7 +5,17 @@ import inspect
 
 import pytest
 
-from qt import easel
+from qt import QColor, QPainterPath, QPointF, QRectF, QTransform, easel
+
+# How to make an object of each class that has signals, to reach them bound.
+SIGNAL_OWNERS = {
+    "CachedDrawer": lambda: easel.CachedDrawer(lambda context: None),
+    "GraphicsEffectBackgroundColor": lambda: easel.GraphicsEffectBackgroundColor(QColor()),
+    "GraphicsEffectClip": lambda: easel.GraphicsEffectClip(QRectF()),
+    "GraphicsEffectClipPathRotated": lambda: easel.GraphicsEffectClipPathRotated(
+        0.0, QPainterPath(), QPointF(), QTransform()),
+    "GraphicsEffectShadow": easel.GraphicsEffectShadow,
+}
 
 
 def public_names():
@@ -24,19 +34,21 @@ def public_names():
                     yield f"{name}.{member}", getattr(value, member)
 
 
-def explanation(value):
+def explanation(value, name=None):
     """The docstring without the signature lines SIP writes first (one per overload)."""
+    name = name or value.__name__
     lines = (value.__doc__ or "").splitlines()
-    return [line for line in lines if line.strip() and not line.startswith(value.__name__ + "(")]
+    return [line for line in lines if line.strip() and not line.startswith(name + "(")]
 
 
 @pytest.mark.parametrize("name, value", list(public_names()), ids=lambda item: item if isinstance(item, str) else "")
 def test_documented(name, value):
-    if name.endswith(".paintNeeded"):
+    if type(value).__name__ == "pyqtSignal":
         # The signal's text is on the bound signal; the class holds PyQt's own descriptor. The
-        # drawer is kept in a variable: a bound signal does not keep its object alive.
-        drawer = easel.CachedDrawer(lambda context: None)
-        assert "DeferredCache" in drawer.paintNeeded.__doc__
+        # object is kept in a variable: a bound signal does not keep its object alive.
+        owner_name, signal = name.split(".")
+        owner = SIGNAL_OWNERS[owner_name]()
+        assert explanation(getattr(owner, signal), signal), f"{name} has no docstring"
         return
     assert explanation(value), f"{name} has no docstring beyond its signature"
 
