@@ -261,6 +261,8 @@ private Q_SLOTS:
     void metaObjects();
     void propertiesReadAndWrite_data();
     void propertiesReadAndWrite();
+    void propertiesNotifyChanges_data();
+    void propertiesNotifyChanges();
     void settersRepaintOnlyWhenTheReachChanges_data();
     void settersRepaintOnlyWhenTheReachChanges();
     void drawRestoresPainterState_data();
@@ -363,7 +365,10 @@ void TestEffects::metaObjects_data()
         << &GraphicsEffectGradientNoise::staticMetaObject
         << QStringLiteral("GraphicsEffectGradientNoise") << QStringList();
     QTest::newRow("shadow") << &GraphicsEffectShadow::staticMetaObject
-                            << QStringLiteral("GraphicsEffectShadow") << QStringList();
+                            << QStringLiteral("GraphicsEffectShadow")
+                            << QStringList {QStringLiteral("distance"),
+                                   QStringLiteral("blurRadius"), QStringLiteral("color"),
+                                   QStringLiteral("shadowRetained")};
 }
 
 void TestEffects::metaObjects()
@@ -374,14 +379,19 @@ void TestEffects::metaObjects()
 
     QCOMPARE(QString::fromLatin1(metaObject->className()), className);
     QCOMPARE(metaObject->superClass(), &QGraphicsEffect::staticMetaObject);
-    QCOMPARE(metaObject->methodCount(), metaObject->methodOffset());
+    // The only methods of its own are the properties' change signals, as on Qt's own effects.
+    QCOMPARE(metaObject->methodCount() - metaObject->methodOffset(), properties.size());
     QCOMPARE(metaObject->enumeratorCount(), metaObject->enumeratorOffset());
     QStringList own;
     for (int i = metaObject->propertyOffset(); i < metaObject->propertyCount(); ++i) {
         const QMetaProperty property = metaObject->property(i);
         own << QString::fromLatin1(property.name());
         QVERIFY(property.isReadable() && property.isWritable());
-        QVERIFY(!property.hasNotifySignal() && !property.isResettable());
+        QVERIFY(property.hasNotifySignal() && !property.isResettable());
+        QCOMPARE(property.notifySignal().methodType(), QMetaMethod::Signal);
+        QCOMPARE(QString::fromLatin1(property.notifySignal().name()),
+            QString::fromLatin1(property.name()) + QStringLiteral("Changed"));
+        QCOMPARE(property.notifySignal().parameterCount(), 1);
         QVERIFY(!property.isConstant() && !property.isFinal());
         QVERIFY(property.isDesignable() && property.isScriptable() && property.isStored());
     }
@@ -430,6 +440,71 @@ void TestEffects::propertiesReadAndWrite()
         QCOMPARE(clip->clipRect(), written.toRectF());
     if (auto *rotated = qobject_cast<GraphicsEffectClipPathRotated *>(effect.get()))
         QCOMPARE(rotated->angle(), written.toDouble());
+}
+
+void TestEffects::propertiesNotifyChanges_data()
+{
+    QTest::addColumn<EffectMaker>("makeEffect");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("changed");
+
+    const EffectMaker background = [] { return new GraphicsEffectBackgroundColor(Qt::blue); };
+    const EffectMaker clip = [] { return new GraphicsEffectClip(QRectF(0, 0, 5, 5)); };
+    const EffectMaker rotated = [] {
+        return new GraphicsEffectClipPathRotated(0, QPainterPath(), QPointF(), QTransform());
+    };
+    const EffectMaker shadow = [] { return new GraphicsEffectShadow; };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    QTest::newRow("background colour")
+        << background << QByteArray("backgroundColor") << QVariant(QColor(Qt::green));
+    QTest::newRow("background colour, another model")
+        << background << QByteArray("backgroundColor") << QVariant(QColor(Qt::blue).toHsv());
+    QTest::newRow("clip rectangle")
+        << clip << QByteArray("clipRect") << QVariant(QRectF(1, 1, 8, 8));
+    // Qt's fuzzy comparison would call this the same rectangle; it is stored, so it is a change.
+    QTest::newRow("clip rectangle, a tiny step")
+        << clip << QByteArray("clipRect") << QVariant(QRectF(0, 0, 5 + 1e-13, 5));
+    QTest::newRow("angle") << rotated << QByteArray("angle") << QVariant(45.0);
+    QTest::newRow("angle, NaN") << rotated << QByteArray("angle") << QVariant(nan);
+    QTest::newRow("shadow distance") << shadow << QByteArray("distance") << QVariant(6.0);
+    QTest::newRow("shadow distance, NaN") << shadow << QByteArray("distance") << QVariant(nan);
+    QTest::newRow("shadow blur radius") << shadow << QByteArray("blurRadius") << QVariant(2.5);
+    QTest::newRow("shadow colour") << shadow << QByteArray("color") << QVariant(QColor(Qt::red));
+    QTest::newRow("shadow retained") << shadow << QByteArray("shadowRetained") << QVariant(true);
+}
+
+void TestEffects::propertiesNotifyChanges()
+{
+    QFETCH(EffectMaker, makeEffect);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, changed);
+
+    const std::unique_ptr<QGraphicsEffect> effect(makeEffect());
+    const QMetaObject *metaObject = effect->metaObject();
+    const QMetaProperty meta
+        = metaObject->property(metaObject->indexOfProperty(property.constData()));
+    QVERIFY(meta.isValid() && meta.hasNotifySignal());
+    QSignalSpy spy(effect.get(), meta.notifySignal());
+    QVERIFY(spy.isValid());
+
+    // Writing the value held announces nothing.
+    QVERIFY(effect->setProperty(property.constData(), effect->property(property.constData())));
+    QCOMPARE(spy.count(), 0);
+
+    // A change is announced once, with the new value; writing it again announces nothing more.
+    QVERIFY(effect->setProperty(property.constData(), changed));
+    QCOMPARE(spy.count(), 1);
+    const QVariant announced = spy.at(0).at(0);
+    const QVariant stored = effect->property(property.constData());
+    if (changed.userType() == QMetaType::Double && std::isnan(changed.toDouble())) {
+        QVERIFY(std::isnan(announced.toDouble()) && std::isnan(stored.toDouble()));
+    } else {
+        QCOMPARE(announced, changed);
+        QCOMPARE(stored, changed);
+    }
+    QVERIFY(effect->setProperty(property.constData(), changed));
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestEffects::settersRepaintOnlyWhenTheReachChanges_data()

@@ -56,7 +56,8 @@ class EASEL_EXPORT GraphicsEffectBackgroundColor : public QGraphicsEffect
     /*!
      * \brief The fill colour, read with backgroundColor() and written with setBackgroundColor().
      */
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY
+            backgroundColorChanged)
 
 public:
     /*!
@@ -72,9 +73,15 @@ public:
 
     /*!
      * \brief Sets the fill colour to \a backgroundColor, used unchanged (any colour model, any
-     * alpha).
+     * alpha), and emits backgroundColorChanged() if it differs from the colour held.
      */
     void setBackgroundColor(QColor backgroundColor);
+
+Q_SIGNALS:
+    /*!
+     * \brief Emitted when setBackgroundColor() changes the fill colour, with the new colour.
+     */
+    void backgroundColorChanged(const QColor &backgroundColor);
 
 protected:
     /*!
@@ -111,7 +118,7 @@ class EASEL_EXPORT GraphicsEffectClip : public QGraphicsEffect
     /*!
      * \brief The clip rectangle, read with clipRect() and written with setClipRect().
      */
-    Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect)
+    Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect NOTIFY clipRectChanged)
 
 public:
     /*!
@@ -126,9 +133,17 @@ public:
     QRectF clipRect() const;
 
     /*!
-     * \brief Sets the clip rectangle to \a clipRect, in the source's logical coordinates.
+     * \brief Sets the clip rectangle to \a clipRect, in the source's logical coordinates, and
+     * emits clipRectChanged() if it differs from the rectangle held (compared exactly, not with
+     * Qt's fuzzy comparison, as the rectangle is stored as given).
      */
     void setClipRect(QRectF clipRect);
+
+Q_SIGNALS:
+    /*!
+     * \brief Emitted when setClipRect() changes the clip rectangle, with the new rectangle.
+     */
+    void clipRectChanged(const QRectF &clipRect);
 
 protected:
     /*!
@@ -175,7 +190,7 @@ class EASEL_EXPORT GraphicsEffectClipPathRotated : public QGraphicsEffect
      * \brief The rotation of the clip path in degrees, read with angle() and written with
      * setAngle(), so that a QPropertyAnimation can turn it.
      */
-    Q_PROPERTY(double angle READ angle WRITE setAngle)
+    Q_PROPERTY(double angle READ angle WRITE setAngle NOTIFY angleChanged)
 
 public:
     /*!
@@ -193,9 +208,16 @@ public:
 
     /*!
      * \brief Sets the rotation angle to \a angle degrees, positive from the x axis towards the
-     * y axis, used as given.
+     * y axis, used as given, and emits angleChanged() if it differs from the angle held (a NaN
+     * set twice is one change).
      */
     void setAngle(double angle);
+
+Q_SIGNALS:
+    /*!
+     * \brief Emitted when setAngle() changes the angle, with the new angle in degrees.
+     */
+    void angleChanged(double angle);
 
 protected:
     /*!
@@ -300,6 +322,25 @@ class RetainedShadow;
 class EASEL_EXPORT GraphicsEffectShadow : public QGraphicsEffect
 {
     Q_OBJECT
+    /*!
+     * \brief The shadow's reach beyond each edge, read with distance() and written with
+     * setDistance().
+     */
+    Q_PROPERTY(double distance READ distance WRITE setDistance NOTIFY distanceChanged)
+    /*!
+     * \brief The blur radius, read with blurRadius() and written with setBlurRadius().
+     */
+    Q_PROPERTY(double blurRadius READ blurRadius WRITE setBlurRadius NOTIFY blurRadiusChanged)
+    /*!
+     * \brief The shadow colour, read with color() and written with setColor().
+     */
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    /*!
+     * \brief Whether the finished shadow is kept between draws, read with isShadowRetained() and
+     * written with setShadowRetained().
+     */
+    Q_PROPERTY(bool shadowRetained READ isShadowRetained WRITE setShadowRetained NOTIFY
+            shadowRetainedChanged)
 
 public:
     /*!
@@ -316,7 +357,8 @@ public:
     double distance() const;
 
     /*!
-     * \brief Sets the distance to \a distance and tells Qt that the bounding rectangle changed.
+     * \brief Sets the distance to \a distance and tells Qt that the bounding rectangle changed;
+     * emits distanceChanged() if it differs from the distance held.
      */
     void setDistance(double distance);
 
@@ -328,7 +370,7 @@ public:
 
     /*!
      * \brief Sets the blur radius to \a blurRadius and tells Qt that the bounding rectangle
-     * changed.
+     * changed; emits blurRadiusChanged() if it differs from the radius held.
      */
     void setBlurRadius(double blurRadius);
 
@@ -338,7 +380,8 @@ public:
     QColor color() const;
 
     /*!
-     * \brief Sets the shadow colour and opacity to \a color; the bounding rectangle stays as it is.
+     * \brief Sets the shadow colour and opacity to \a color, and emits colorChanged() if it
+     * differs from the colour held; the bounding rectangle stays as it is.
      */
     void setColor(const QColor &color);
 
@@ -361,6 +404,7 @@ public:
      * for a 400 × 300 item at the default values; and the source image it was made from, kept for
      * the comparison, about 0.5 MiB there. Setting it to false gives that memory back. Nothing else
      * of the drawing changes.
+     * Emits shadowRetainedChanged() when the setting changes.
      */
     void setShadowRetained(bool retained);
 
@@ -371,6 +415,16 @@ public:
      * not finite, or one so large that the grown rectangle is not finite, also returns \a rect.
      */
     QRectF boundingRectFor(const QRectF &rect) const override;
+
+Q_SIGNALS:
+    /*! \brief Emitted when setDistance() changes the distance, with the new distance. */
+    void distanceChanged(double distance);
+    /*! \brief Emitted when setBlurRadius() changes the blur radius, with the new radius. */
+    void blurRadiusChanged(double blurRadius);
+    /*! \brief Emitted when setColor() changes the colour, with the new colour. */
+    void colorChanged(const QColor &color);
+    /*! \brief Emitted when setShadowRetained() changes the setting, with the new setting. */
+    void shadowRetainedChanged(bool retained);
 
 protected:
     /*!

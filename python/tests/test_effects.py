@@ -8,7 +8,7 @@ import pytest
 
 from qt import (
     QColor, QGraphicsRectItem, QGraphicsScene, QImage, QObject, QPainter, QPainterPath, QPalette,
-    QPointF, QRectF, QTransform, QWidget, easel, sip)
+    QPointF, QPropertyAnimation, QRectF, QTransform, QWidget, easel, sip)
 
 
 SCENE = QRectF(0, 0, 100, 100)
@@ -155,6 +155,61 @@ def test_shadow_reaches_beyond_the_source(app):
     assert colour(image, 50, 50) == QColor(0, 0, 255)  # the source on top
     assert colour(image, 50, 27).red() > 0 and colour(image, 50, 27).alpha() > 0
     assert image.pixel(50, 10) == 0
+
+
+def test_retained_shadow_draws_as_a_fresh_one(app):
+    def shadowed(retained):
+        scene, item = scene_with_square()
+        effect = easel.GraphicsEffectShadow()
+        assert not effect.isShadowRetained()
+        effect.setShadowRetained(retained)
+        assert effect.isShadowRetained() == retained
+        item.setGraphicsEffect(effect)
+        render(scene)
+        effect.setColor(QColor(255, 0, 0, 200))  # a change after the shadow was kept
+        item.update()
+        return render(scene), render(scene)
+
+    fresh = shadowed(False)
+    for fresh_image, retained_image in zip(fresh, shadowed(True)):
+        assert retained_image == fresh_image
+    assert colour(fresh[1], 50, 27).red() > 0
+
+
+@pytest.mark.parametrize("make, name, value", [
+    (lambda **kw: easel.GraphicsEffectShadow(**kw), "blurRadius", 4.0),
+    (lambda **kw: easel.GraphicsEffectShadow(**kw), "distance", 7.5),
+    (lambda **kw: easel.GraphicsEffectShadow(**kw), "color", QColor(255, 0, 0)),
+    (lambda **kw: easel.GraphicsEffectShadow(**kw), "shadowRetained", True),
+    (lambda **kw: easel.GraphicsEffectBackgroundColor(QColor(0, 0, 255), **kw),
+     "backgroundColor", QColor(0, 255, 0)),
+    (lambda **kw: easel.GraphicsEffectClip(QRectF(0, 0, 5, 5), **kw), "clipRect",
+     QRectF(1, 2, 3, 4)),
+    (lambda **kw: easel.GraphicsEffectClipPathRotated(
+        0.0, QPainterPath(), QPointF(), QTransform(), **kw), "angle", 30.0),
+])
+def test_parameters_are_qt_properties(app, make, name, value):
+    effect = make(**{name: value})  # PyQt sets a Qt property given as a keyword
+    assert effect.property(name) == value
+    announced = []
+    getattr(effect, name + "Changed").connect(announced.append)
+    effect.setProperty(name, value)
+    assert announced == []  # the value held: nothing to announce
+    other = make()
+    effect.setProperty(name, other.property(name))
+    assert announced == [other.property(name)]
+
+
+def test_shadow_blur_animates(app):
+    effect = easel.GraphicsEffectShadow()
+    animation = QPropertyAnimation(effect, b"blurRadius")
+    animation.setStartValue(0.0)
+    animation.setEndValue(20.0)
+    animation.setDuration(1000)
+    animation.start()
+    animation.setCurrentTime(250)
+    assert effect.blurRadius() == pytest.approx(5.0)
+    animation.stop()
 
 
 def test_effect_kept_alive_by_its_item(app):

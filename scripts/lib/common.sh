@@ -14,8 +14,10 @@ EASEL_PACKAGES=(cmake g++ make)
 EASEL_TEST_PACKAGES=(pkg-config libbenchmark-dev file dpkg-dev)
 EASEL_QT5_PACKAGES=(qtbase5-dev qtbase5-dev-tools)
 EASEL_QT6_PACKAGES=(qt6-base-dev qt6-base-dev-tools)
-# The Python module of each Qt: SIP, PyQt's .sip files, Python's headers, and pytest for its tests.
-EASEL_PYTHON_PACKAGES=(python3-dev sip-tools python3-sipbuild python3-pyqtbuild python3-pytest)
+# The Python module of each Qt: SIP, PyQt's .sip files, Python's headers, pytest for its tests,
+# venv (with the pip it bundles) for the wheel's test, and mypy to check the package's types.
+EASEL_PYTHON_PACKAGES=(python3-dev sip-tools python3-sipbuild python3-pyqtbuild python3-pytest
+    python3-venv python3-mypy)
 EASEL_PYTHON_QT5_PACKAGES=(python3-pyqt5 pyqt5-dev)
 EASEL_PYTHON_QT6_PACKAGES=(python3-pyqt6 pyqt6-dev)
 

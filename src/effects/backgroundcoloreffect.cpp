@@ -19,7 +19,10 @@ QColor GraphicsEffectBackgroundColor::backgroundColor() const
 
 void GraphicsEffectBackgroundColor::setBackgroundColor(QColor backgroundColor)
 {
+    if (m_backgroundColor == backgroundColor)
+        return;
     m_backgroundColor = backgroundColor;
+    Q_EMIT backgroundColorChanged(m_backgroundColor);
 }
 
 void GraphicsEffectBackgroundColor::draw(QPainter *painter)

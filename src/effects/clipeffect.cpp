@@ -5,6 +5,7 @@
 
 #include "clipnarrowing_p.h"
 #include "painterguards_p.h"
+#include "parameterchange_p.h"
 #include "widgetsource_p.h"
 
 GraphicsEffectClip::GraphicsEffectClip(QRectF clipRect, QObject *parent)
@@ -20,7 +21,10 @@ QRectF GraphicsEffectClip::clipRect() const
 
 void GraphicsEffectClip::setClipRect(QRectF clipRect)
 {
+    if (!Easel::parameterChanges(m_clipRect, clipRect))
+        return;
     m_clipRect = clipRect;
+    Q_EMIT clipRectChanged(m_clipRect);
 }
 
 void GraphicsEffectClip::draw(QPainter *painter)

@@ -5,6 +5,7 @@
 
 #include "clipnarrowing_p.h"
 #include "painterguards_p.h"
+#include "parameterchange_p.h"
 #include "widgetsource_p.h"
 
 #include <algorithm>
@@ -278,7 +279,10 @@ double GraphicsEffectClipPathRotated::angle() const
 
 void GraphicsEffectClipPathRotated::setAngle(double angle)
 {
+    if (!Easel::parameterChanges(m_angle, angle))
+        return;
     m_angle = angle;
+    Q_EMIT angleChanged(angle);
 }
 
 void GraphicsEffectClipPathRotated::draw(QPainter *painter)

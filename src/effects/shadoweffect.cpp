@@ -5,6 +5,7 @@
 
 #include "common/imagelimits_p.h"
 #include "painterguards_p.h"
+#include "parameterchange_p.h"
 #include "shadowrenderer_p.h"
 #include "sourceplacement_p.h"
 #include "widgetsource_p.h"
@@ -72,8 +73,13 @@ double GraphicsEffectShadow::distance() const
 
 void GraphicsEffectShadow::setDistance(double distance)
 {
+    // The bounding rectangle is updated for any value, as it always was; only a change is
+    // announced.
+    const bool changes = Easel::parameterChanges(m_distance, distance);
     m_distance = distance;
     updateBoundingRect();
+    if (changes)
+        Q_EMIT distanceChanged(distance);
 }
 
 double GraphicsEffectShadow::blurRadius() const
@@ -83,8 +89,13 @@ double GraphicsEffectShadow::blurRadius() const
 
 void GraphicsEffectShadow::setBlurRadius(double blurRadius)
 {
+    // The bounding rectangle is updated for any value, as it always was; only a change is
+    // announced.
+    const bool changes = Easel::parameterChanges(m_blurRadius, blurRadius);
     m_blurRadius = blurRadius;
     updateBoundingRect();
+    if (changes)
+        Q_EMIT blurRadiusChanged(blurRadius);
 }
 
 QColor GraphicsEffectShadow::color() const
@@ -94,7 +105,10 @@ QColor GraphicsEffectShadow::color() const
 
 void GraphicsEffectShadow::setColor(const QColor &color)
 {
+    if (m_color == color)
+        return;
     m_color = color;
+    Q_EMIT colorChanged(color);
 }
 
 bool GraphicsEffectShadow::isShadowRetained() const
@@ -104,10 +118,13 @@ bool GraphicsEffectShadow::isShadowRetained() const
 
 void GraphicsEffectShadow::setShadowRetained(bool retained)
 {
-    if (!retained)
-        m_retained.reset();
-    else if (!m_retained)
+    if (retained == isShadowRetained())
+        return;
+    if (retained)
         m_retained = std::make_unique<Easel::RetainedShadow>();
+    else
+        m_retained.reset();
+    Q_EMIT shadowRetainedChanged(retained);
 }
 
 void GraphicsEffectShadow::sourceChanged(ChangeFlags flags)
