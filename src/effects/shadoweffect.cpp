@@ -186,8 +186,10 @@ void GraphicsEffectShadow::draw(QPainter *painter)
      * that every edge of the source came out moved; it renders the image at the paint device's
      * ratio, not at the scale the painter maps onto (a widget rendered onto a finer image); and it
      * keeps the image for the next draw with the same world transform, on whatever device. Once
-     * asked for, that image is what drawSource() paints too, so it is not asked for at all, but
-     * where the world cannot be undone and there is no device pixel to aim at.
+     * asked for, that image is what drawSource() paints too, so it is asked for only where the
+     * world cannot be undone and there is no device pixel to aim at, and for a retained shadow
+     * where it is known to hold the source's device pixels (takeQtImage()), which spares
+     * rendering and comparing an unchanged source.
      */
     QPixmap source;
     QTransform placement;
