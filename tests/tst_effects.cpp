@@ -340,6 +340,8 @@ private Q_SLOTS:
     void shadowLeavesSourcePixelsAlone();
     void shadowFollowsTheDeviceItIsDrawnOn_data();
     void shadowFollowsTheDeviceItIsDrawnOn();
+    void retainedShadowAsksForNoRepaint_data();
+    void retainedShadowAsksForNoRepaint();
     void shadowOfTranslucentItem_data();
     void shadowOfTranslucentItem();
 };
@@ -2682,6 +2684,8 @@ public:
             m_item->setGraphicsEffect(effect);
     }
 
+    QGraphicsScene *scene() { return &m_scene; }
+
     QImage render(qreal ratio)
     {
         QImage image(
@@ -2773,6 +2777,13 @@ void TestEffects::shadowLeavesSourcePixelsAlone_data()
                 }
             }
         }
+    }
+    // Over the device's right and bottom edges, where Qt's own image of the source is cut.
+    for (const qreal ratio : {1.0, 2.0, 1.25}) {
+        QTest::addRow("scene, ratio %g, over the edge, retained", ratio)
+            << ShadowHost::Scene << ratio << QPointF(80, 90) << QTransform() << 1.0 << true;
+        QTest::addRow("view, ratio %g, over the edge, retained", ratio)
+            << ShadowHost::View << ratio << QPointF(80, 90) << QTransform() << 1.0 << true;
     }
     for (const qreal ratio : {1.0, 1.25, 2.0}) {
         QTest::addRow("view turned 30 degrees, ratio %g", ratio)
@@ -2870,6 +2881,44 @@ void TestEffects::shadowFollowsTheDeviceItIsDrawnOn()
     card.render(before);
     const QString fault = sourceOverBlackHalo(card.render(after), plain);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void TestEffects::retainedShadowAsksForNoRepaint_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<qreal>("other");
+
+    QTest::newRow("ratio 1, and 2") << 1.0 << 2.0;
+    QTest::newRow("ratio 2, and 1") << 2.0 << 1.0;
+    QTest::newRow("ratio 1, and 1.25") << 1.0 << 1.25;
+    QTest::newRow("ratio 1.25, and 1") << 1.25 << 1.0;
+}
+
+// A retained shadow drawn again on the same device marks its scene changed no more, and one
+// drawn on devices of two ratios by turns (a view beside an export of its scene, each made when
+// the scene changes) marks it changed at most once: else a view would repaint for ever.
+void TestEffects::retainedShadowAsksForNoRepaint()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(qreal, other);
+
+    ShadowedCard card(ShadowHost::Scene, QPointF(41, 43), QTransform(), 1);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setShadowRetained(true);
+    card.setEffect(shadow);
+    card.render(ratio);
+    QCoreApplication::processEvents();
+    QSignalSpy changed(card.scene(), &QGraphicsScene::changed);
+    for (int draw = 0; draw < 3; ++draw) {
+        card.render(ratio);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(changed.count(), 0);
+    for (int draw = 0; draw < 4; ++draw) {
+        card.render(draw % 2 == 0 ? other : ratio);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(changed.count() <= 1, qPrintable(QString::number(changed.count())));
 }
 
 void TestEffects::shadowOfTranslucentItem_data()

@@ -57,6 +57,24 @@ DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padde
     return DeviceSource {QPixmap::fromImage(std::move(image)), pixels.topLeft()};
 }
 
+/*
+ * Whether Qt's image of the source, made for \a painter now, would hold the whole of \a padded
+ * one pixel on one device pixel: \a toDevice is the paint device's own ratio, a whole number, with
+ * no rotation or fraction of a pixel beside it, and \a padded lies on the device. Qt puts the
+ * image's corner on a whole logical unit, which such a ratio keeps on a whole device pixel, and
+ * cuts the image at the device's edges.
+ */
+bool qtImageFitsDevicePixels(
+    const QPainter &painter, const QRectF &padded, const QTransform &toDevice)
+{
+    const qreal ratio = toDevice.m11();
+    const QPaintDevice *device = painter.device();
+    return device && toDevice.type() <= QTransform::TxScale && toDevice.m22() == ratio && ratio >= 1
+        && ratio <= 16 && ratio == std::floor(ratio) && device->devicePixelRatioF() == ratio
+        && toDevice.dx() == std::floor(toDevice.dx()) && toDevice.dy() == std::floor(toDevice.dy())
+        && QRect(0, 0, device->width(), device->height()).contains(padded.toAlignedRect());
+}
+
 } // namespace
 
 GraphicsEffectShadow::GraphicsEffectShadow(QObject *parent) : QGraphicsEffect(parent)
@@ -129,8 +147,11 @@ void GraphicsEffectShadow::setShadowRetained(bool retained)
 
 void GraphicsEffectShadow::sourceChanged(ChangeFlags flags)
 {
-    if (flags & (SourceAttached | SourceDetached))
+    if (flags & (SourceAttached | SourceDetached)) {
         m_sourceKnown = false;
+        m_qtImageKept = false;
+        m_qtImageRefused = false;
+    }
     QGraphicsEffect::sourceChanged(flags);
 }
 
@@ -182,8 +203,10 @@ void GraphicsEffectShadow::draw(QPainter *painter)
      * that every edge of the source came out moved; it renders the image at the paint device's
      * ratio, not at the scale the painter maps onto (a widget rendered onto a finer image); and it
      * keeps the image for the next draw with the same world transform, on whatever device. Once
-     * asked for, that image is what drawSource() paints too, so it is not asked for at all, but
-     * where the world cannot be undone and there is no device pixel to aim at.
+     * asked for, that image is what drawSource() paints too, so it is asked for only where the
+     * world cannot be undone and there is no device pixel to aim at, and for a retained shadow
+     * where it is known to hold the source's device pixels (takeQtImage()), which spares
+     * rendering and comparing an unchanged source.
      */
     QPixmap source;
     QTransform placement;
@@ -191,9 +214,12 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     qreal ratio = 1;
     bool placeable = false;
     const QTransform toDevice = Easel::worldToDevicePixels(*painter, &placeable);
+    const QPointer<QWidget> widget
+        = placeable && Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown) ? m_sourceWidget
+                                                                                  : nullptr;
+    if (placeable && !widget)
+        placeable = !takeQtImage(*painter, padded, toDevice, &source, &position, &ratio);
     if (placeable) {
-        const QPointer<QWidget> widget
-            = Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown) ? m_sourceWidget : nullptr;
         const DeviceSource rendered
             = renderOntoDevicePixels(*painter, padded, toDevice, [&](QPainter *imagePainter) {
                   // Drawn on another painter, a widget's source would come with the window
@@ -215,9 +241,11 @@ void GraphicsEffectShadow::draw(QPainter *painter)
         // Device pixels per logical unit: the device's ratio, or the scale at which a widget is
         // rendered onto a finer image.
         ratio = std::sqrt(std::abs(toDevice.determinant()));
-    } else {
+    } else if (source.isNull()) {
         QPoint offset(0, 0);
         source = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
+        // Qt keeps this image for the next draw, on whatever device.
+        m_qtImageKept = true;
         if (source.isNull())
             return;
         position = QPointF(offset);
@@ -238,4 +266,44 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     }
     Easel::drawShadow(painter, position, source, style);
     painter->drawPixmap(position, source, QRectF());
+}
+
+bool GraphicsEffectShadow::takeQtImage(const QPainter &painter, const QRectF &padded,
+    const QTransform &toDevice, QPixmap *source, QPointF *position, qreal *ratio)
+{
+    if (m_qtImageRefused)
+        return false;
+    if (!m_retained || !qtImageFitsDevicePixels(painter, padded, toDevice)) {
+        if (m_qtImageKept)
+            refuseQtImage();
+        return false;
+    }
+    // Qt keeps its image for the next draw with the same world transform, on any device and with
+    // any render hints; what it kept must still be the image it would make now.
+    QPoint offset(0, 0);
+    const QPixmap image = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
+    const bool made = !m_qtImageKept;
+    m_qtImageKept = true;
+    const QRect whole = padded.toAlignedRect();
+    const qreal deviceRatio = toDevice.m11();
+    if (image.isNull() || image.devicePixelRatio() != deviceRatio || offset != whole.topLeft()
+        || image.size() != whole.size() * deviceRatio
+        || (!made && painter.renderHints() != m_qtImageHints)) {
+        refuseQtImage();
+        return false;
+    }
+    m_qtImageHints = painter.renderHints();
+    *source = image;
+    *position = QPointF(offset);
+    *ratio = deviceRatio;
+    return true;
+}
+
+void GraphicsEffectShadow::refuseQtImage()
+{
+    m_qtImageKept = false;
+    m_qtImageRefused = true;
+    // Drops the image Qt keeps, which drawSource() would otherwise paint in place of the source.
+    // This marks the source changed once; the effect renders its source itself from now on.
+    updateBoundingRect();
 }
