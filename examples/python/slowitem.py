@@ -10,7 +10,8 @@ around (it never redraws). The title bar counts the calls of the Python draw fun
 
     python3 slowitem.py                  a window
     python3 slowitem.py --screenshot F   renders the view into F (PNG) and exits; needs no
-                                         display with QT_QPA_PLATFORM=offscreen
+                                         display (it renders offscreen unless QT_QPA_PLATFORM
+                                         names a platform)
     python3 slowitem.py --no-cache       the same item drawn directly, for comparison
 
 Run it with the interpreter that has PyQt6, with the installed module on its path (see the
@@ -18,6 +19,7 @@ README's Python section).
 """
 import argparse
 import math
+import os
 import sys
 
 from PyQt6.QtCore import QPointF, QRectF, Qt
@@ -86,6 +88,8 @@ def main():
     parser.add_argument("--screenshot", metavar="FILE", help="render into FILE (PNG) and exit")
     parser.add_argument("--no-cache", action="store_true", help="draw the item directly")
     arguments = parser.parse_args()
+    if arguments.screenshot and not os.environ.get("QT_QPA_PLATFORM"):
+        os.environ["QT_QPA_PLATFORM"] = "offscreen"  # a screenshot needs no display
 
     app = QApplication(sys.argv[:1])
     scene = QGraphicsScene(-250, -200, 500, 400)
