@@ -448,8 +448,12 @@ Q_SIGNALS:
     void paintNeeded();
 
 private:
+    struct PolicyPaint;
     void paintFor(DrawContext &context, const void *view);
     void paintPolicy(DrawContext &context, const void *view);
+    void paintImmediate(const PolicyPaint &paint);
+    void paintAdaptive(const PolicyPaint &paint);
+    void paintDeferred(const PolicyPaint &paint);
     void paintImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateBoundImage(DrawContext &context);

@@ -147,101 +147,127 @@ void CachedDrawer::paintFor(DrawContext &context, const void *view)
     paintPolicy(context, view);
 }
 
+// What each policy's paint works from: the context and its device size, and the view it paints.
+struct CachedDrawer::PolicyPaint
+{
+    DrawContext &context;
+    const QSizeF scale;
+    const QSize size;
+    DrawerImages::View &view;
+    // Each view compares with its own last paint, so views at different zooms do not count as a
+    // change of size at every paint.
+    const bool sizeChanged;
+    // Whether the content changed since this view last painted, as another view may have
+    // painted since the mark and cleared it.
+    const bool contentChanged;
+};
+
 void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
 {
     // Computed once per paint: on a small image a hit costs little more than this.
     const QSizeF scale = deviceScale(context.transform);
     const QSize size = deviceSize(context.rect, scale);
     DrawerImages::View &view = m_images->view(viewKey);
-    // Each view compares with its own last paint, so views at different zooms do not count as a
-    // change of size at every paint.
-    const bool sizeChanged = differs(size, view.size);
+    const PolicyPaint paint {context, scale, size, view, differs(size, view.size),
+        m_stale || view.seenGeneration != m_generation};
     view.size = size;
-    // Whether the content changed since this view last painted, as another view may have
-    // painted since the mark and cleared it.
-    const bool contentChanged = m_stale || view.seenGeneration != m_generation;
     view.seenGeneration = m_generation;
 
     switch (static_cast<unsigned>(m_cacheType)) {
     case NoCache:
         m_drawFunction(&context);
         break;
-    case ImmediateCache: {
-        QRect visible;
-        if (tiledPart(context, scale, size, &visible)) {
-            paintTiles(context, scale, size, visible);
-            break;
-        }
-        // A size this drawer already holds a current image of (another view's) needs none.
-        if (m_stale || !m_images->current(size, m_generation))
-            updateCachedImage(context, scale, size);
-        paintImage(context, scale, size);
+    case ImmediateCache:
+        paintImmediate(paint);
         break;
-    }
     case StaticCache:
         paintImage(context, scale, size);
         break;
-    case AdaptiveCache: {
-        // Each view keeps its own record, so one view's zoom does not make a still one redraw.
-        ChangeHistory &history = view.history;
-        const StaleMarkClearing clearing(m_stale);
-        history.push(contentChanged || sizeChanged);
-        QRect visible;
-        if (history.anyUnchanged() && tiledPart(context, scale, size, &visible)) {
-            paintTiles(context, scale, size, visible);
-        } else if (history.anyUnchanged()) {
-            // Rebuilt where no image shows this size as it is now: also after direct paints,
-            // whose drawing no image holds; an image that does is not drawn again.
-            if (!m_images->current(size, m_generation))
-                updateCachedImage(context, scale, size);
-            paintImage(context, scale, size);
-        } else {
-            // Everything keeps changing: an image would be rebuilt and used only once.
-            m_drawFunction(&context);
-        }
+    case AdaptiveCache:
+        paintAdaptive(paint);
         break;
-    }
-    case DeferredCache: {
-        // Only a view's own change of size restarts the countdown, so several still views let
-        // it run out.
-        if (sizeChanged)
-            m_timer->start();
-        QRect visible;
-        const bool tiled = tiledPart(context, scale, size, &visible);
-        // Stale, or this view has not rebuilt since the last mark (another view did).
-        if (m_stale || view.builtGeneration != m_generation) {
-            const quint64 generation = m_generation;
-            const bool stale = m_stale;
-            if (tiled)
-                paintTiles(context, scale, size, visible);
-            else if (stale || !m_images->current(size, m_generation))
-                updateCachedImage(context, scale, size);
-            // Another view may have rebuilt the bound image since the mark already.
-            const ImageSlot &bound = m_images->bound();
-            if (stale || !bound.isBuilt() || bound.generation() != generation
-                || differs(bound.requestedSize(), context.boundSize()))
-                updateBoundImage(context);
-            view.builtGeneration = generation;
-            if (tiled)
-                break;
-        }
-        if (tiled) {
-            // While the zoom goes on, the tiles of the last zoom are stretched; once it has
-            // settled, a pan draws the tiles it brings into view.
-            const QSizeF tiledAt = m_images->lastTileScale();
-            if (m_timer->isActive()
-                && (tiledAt.width() != scale.width() || tiledAt.height() != scale.height()))
-                paintTilesStretched(context, scale, size, visible);
-            else
-                paintTiles(context, scale, size, visible);
-            break;
-        }
-        paintImage(context, scale, size);
+    case DeferredCache:
+        paintDeferred(paint);
         break;
-    }
     default:
         break;
     }
+}
+
+void CachedDrawer::paintImmediate(const PolicyPaint &paint)
+{
+    QRect visible;
+    if (tiledPart(paint.context, paint.scale, paint.size, &visible)) {
+        paintTiles(paint.context, paint.scale, paint.size, visible);
+        return;
+    }
+    // A size this drawer already holds a current image of (another view's) needs none.
+    if (m_stale || !m_images->current(paint.size, m_generation))
+        updateCachedImage(paint.context, paint.scale, paint.size);
+    paintImage(paint.context, paint.scale, paint.size);
+}
+
+void CachedDrawer::paintAdaptive(const PolicyPaint &paint)
+{
+    // Each view keeps its own record, so one view's zoom does not make a still one redraw.
+    ChangeHistory &history = paint.view.history;
+    const StaleMarkClearing clearing(m_stale);
+    history.push(paint.contentChanged || paint.sizeChanged);
+    if (!history.anyUnchanged()) {
+        // Everything keeps changing: an image would be rebuilt and used only once.
+        m_drawFunction(&paint.context);
+        return;
+    }
+    QRect visible;
+    if (tiledPart(paint.context, paint.scale, paint.size, &visible)) {
+        paintTiles(paint.context, paint.scale, paint.size, visible);
+        return;
+    }
+    // Rebuilt where no image shows this size as it is now: also after direct paints, whose
+    // drawing no image holds; an image that does is not drawn again.
+    if (!m_images->current(paint.size, m_generation))
+        updateCachedImage(paint.context, paint.scale, paint.size);
+    paintImage(paint.context, paint.scale, paint.size);
+}
+
+void CachedDrawer::paintDeferred(const PolicyPaint &paint)
+{
+    DrawContext &context = paint.context;
+    // Only a view's own change of size restarts the countdown, so several still views let it
+    // run out.
+    if (paint.sizeChanged)
+        m_timer->start();
+    QRect visible;
+    const bool tiled = tiledPart(context, paint.scale, paint.size, &visible);
+    // Stale, or this view has not rebuilt since the last mark (another view did).
+    if (m_stale || paint.view.builtGeneration != m_generation) {
+        const quint64 generation = m_generation;
+        const bool stale = m_stale;
+        if (tiled)
+            paintTiles(context, paint.scale, paint.size, visible);
+        else if (stale || !m_images->current(paint.size, m_generation))
+            updateCachedImage(context, paint.scale, paint.size);
+        // Another view may have rebuilt the bound image since the mark already.
+        const ImageSlot &bound = m_images->bound();
+        if (stale || !bound.isBuilt() || bound.generation() != generation
+            || differs(bound.requestedSize(), context.boundSize()))
+            updateBoundImage(context);
+        paint.view.builtGeneration = generation;
+        if (tiled)
+            return;
+    }
+    if (!tiled) {
+        paintImage(context, paint.scale, paint.size);
+        return;
+    }
+    // While the zoom goes on, the tiles of the last zoom are stretched; once it has settled, a
+    // pan draws the tiles it brings into view.
+    const QSizeF tiledAt = m_images->lastTileScale();
+    if (m_timer->isActive()
+        && (tiledAt.width() != paint.scale.width() || tiledAt.height() != paint.scale.height()))
+        paintTilesStretched(context, paint.scale, paint.size, visible);
+    else
+        paintTiles(context, paint.scale, paint.size, visible);
 }
 
 void CachedDrawer::paintItem(
