@@ -5,11 +5,12 @@
 The examples run in a subprocess without QT_QPA_PLATFORM (nor a display) in their environment:
 each must choose the offscreen platform itself rather than abort for want of a display.
 """
-import importlib.util
 import math
 import os
+import runpy
 import subprocess
 import sys
+import types
 
 import pytest
 
@@ -94,11 +95,9 @@ def check_mouseguard(image, output):
 
 
 def load(name):
-    spec = importlib.util.spec_from_file_location(f"example_{name[:-3]}",
-                                                  os.path.join(EXAMPLES, name))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)  # defines; main() runs only as a script
-    return module
+    """The names an example defines; its main() runs only as a script."""
+    return types.SimpleNamespace(**runpy.run_path(os.path.join(EXAMPLES, name),
+                                                  run_name=f"example_{name[:-3]}"))
 
 
 @pytest.mark.parametrize("name, check", [

@@ -1,26 +1,18 @@
 # SPDX-FileCopyrightText: 2026 The Easel authors
 # SPDX-License-Identifier: MIT
 """The Python example of docs/guide.md runs as written and caches as it says."""
-import os
-import re
-
 import pytest
 
+from snippets import run_snippet
 from qt import PYQT, QColor, QGraphicsScene, QImage, QPainter, QRectF
 
-GUIDE = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "guide.md")
 
 
 pytestmark = pytest.mark.skipif(PYQT != "PyQt6", reason="written for PyQt6")
 
 
 def test_snippet(app):
-    with open(GUIDE, encoding="utf-8") as guide:
-        text = guide.read()
-    section = text[text.index("## From Python"):]
-    snippet = re.search(r"```python\n(.*?)```", section, re.S).group(1)
-    namespace = {}
-    exec(compile(snippet, "guide.md", "exec"), namespace)
+    namespace = run_snippet("docs/guide.md", "## From Python")
 
     calls = []
 

@@ -1,27 +1,19 @@
 # SPDX-FileCopyrightText: 2026 The Easel authors
 # SPDX-License-Identifier: MIT
 """The README's Python snippet runs as it stands and draws through its cache."""
-import os
-import re
-
 import pytest
 
+from snippets import run_snippet
 from qt import PYQT, QGraphicsScene, QImage, QPainter, QRectF
 
 
-README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
 
 
 pytestmark = pytest.mark.skipif(PYQT != "PyQt6", reason="written for PyQt6")
 
 
 def test_snippet(app):
-    with open(README, encoding="utf-8") as readme:
-        text = readme.read()
-    section = text[text.index("### Python"):]
-    snippet = re.search(r"```python\n(.*?)```", section, re.S).group(1)
-    namespace = {}
-    exec(compile(snippet, "README.md", "exec"), namespace)
+    namespace = run_snippet("README.md", "### Python")
 
     calls = []
 
