@@ -10,6 +10,8 @@
 // keep-aspect drag gives one factor for both axes; and the uniform round trip of a finite affine
 // transform stays finite.
 #include "fuzzinput.h"
+#include "geometry/exactaffine_p.h"
+#include "transformentries.h"
 
 #include <easel/geometry.h>
 
@@ -17,27 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace Easel;
+
 namespace {
-
-bool isExactlyAffine(const QTransform &t)
-{
-    return t.m13() == 0.0 && t.m23() == 0.0 && t.m33() == 1.0;
-}
-
-bool allFinite(const QTransform &t)
-{
-    for (double entry :
-        {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) {
-        if (!std::isfinite(entry))
-            return false;
-    }
-    return true;
-}
-
-bool sameEntry(double a, double b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
 
 bool sameTransform(const QTransform &a, const QTransform &b)
 {

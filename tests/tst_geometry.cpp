@@ -3,6 +3,8 @@
 
 #include <easel/geometry.h>
 
+#include "transformentries.h"
+
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -11,6 +13,9 @@
 #include <limits>
 
 Q_DECLARE_METATYPE(Qt::WindowFrameSection)
+
+using Easel::allFinite;
+using Easel::sameEntry;
 
 namespace {
 
@@ -130,21 +135,6 @@ double angleBetween(double a, double b)
 {
     const double difference = std::fmod(std::abs(a - b), 360.0);
     return qMin(difference, 360.0 - difference);
-}
-
-bool sameEntry(double a, double b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
-
-bool allFinite(const QTransform &t)
-{
-    for (double entry :
-        {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) {
-        if (!std::isfinite(entry))
-            return false;
-    }
-    return true;
 }
 
 // The transform with x and y swapped, on both sides.
