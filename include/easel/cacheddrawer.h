@@ -411,6 +411,31 @@ public:
     static qint64 imageBudget();
 
     /*!
+     * \brief Sets how long, in \a milliseconds, the GUI thread may spend rebuilding images in one
+     * frame, for all drawers together; 0 (the default) or less sets none.
+     *
+     * Without a budget, a zoom step makes every visible drawer rebuild in the frame that follows
+     * it, and that frame takes as long as all their draw functions together. With one, once the
+     * rebuilds of a frame have taken the budget, a drawer whose rebuild (as long as its last one)
+     * would go beyond it shows the image it holds of the content at another size, stretched, and
+     * emits paintNeeded() when the frame ends, so that a later frame rebuilds it: connect
+     * paintNeeded() to a repaint of the area under every policy. The first rebuild of a frame
+     * always runs, so every frame makes progress. Only a change of size is put off: content
+     * after invalidate() or setCacheType() is always drawn as it is now, as is a drawer that
+     * holds no image. Under DeferredCache the rebuilds that follow the end of a zoom spread over
+     * frames the same way. Also, ImmediateCache and AdaptiveCache then build the bound image only
+     * where it is shown, that is where the cached image cannot be made.
+     *
+     * A frame is what runs between two returns to the event loop of the application's thread;
+     * drawers painted on other threads, or in a process without a QCoreApplication, rebuild
+     * unbudgeted. The tiles of a deep zoom count against the budget but are not put off. May be
+     * called from any thread.
+     */
+    static void setRebuildBudget(int milliseconds);
+    /*! \brief Returns the per-frame rebuild budget in milliseconds; 0 means none. */
+    static int rebuildBudget();
+
+    /*!
      * \brief Changes the policy to \a type and marks the drawer stale.
      *
      * Any policy other than DeferredCache cancels a pending paintNeeded(). Setting AdaptiveCache
@@ -455,6 +480,8 @@ private:
     void paintAdaptive(const PolicyPaint &paint);
     void paintDeferred(const PolicyPaint &paint);
     void paintImage(DrawContext &context, const QSizeF &scale, const QSize &size);
+    void showImage(
+        DrawContext &context, const QSizeF &scale, const QSize &size, quint64 oldestShown);
     void updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateBoundImage(DrawContext &context);
     void rebuild(DrawContext &context, Easel::ImageSlot &slot, const QSize &size,
@@ -468,7 +495,8 @@ private:
         const std::vector<QPoint> &indices, const QSize &size);
     void paintTilesStretched(
         DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible);
-    void markStale();
+    bool putsRebuildOff(const PolicyPaint &paint);
+    void markStale(bool contentChanged = true);
 
     DrawFunction m_drawFunction;
     CacheType m_cacheType;
@@ -477,6 +505,11 @@ private:
     // Counts the stale marks; each image records the count it was drawn at, so an image drawn
     // before the latest mark is never shown in place of a rebuilt one.
     quint64 m_generation;
+    // The count at the latest change of content (invalidate(), a policy), not of size: an image
+    // drawn since shows the content as it is, at some size.
+    quint64 m_contentGeneration;
+    // How long the last rebuild took, in nanoseconds: what the next one is expected to cost.
+    qint64 m_rebuildCost;
     const std::unique_ptr<Easel::DrawerImages> m_images;
     QTimer *m_timer;
     bool m_painting;

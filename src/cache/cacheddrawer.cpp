@@ -5,6 +5,7 @@
 
 #include "devicescale_p.h"
 #include "drawerimages_p.h"
+#include "rebuildbudget_p.h"
 #include "stalemark_p.h"
 #include "transformrestorer_p.h"
 
@@ -100,6 +101,8 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     , m_cacheType(NoCache)
     , m_stale(true)
     , m_generation(1)
+    , m_contentGeneration(1)
+    , m_rebuildCost(0)
     , m_images(std::make_unique<DrawerImages>())
     , m_timer(new QTimer(this))
     , m_painting(false)
@@ -108,7 +111,9 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     m_timer->setSingleShot(true);
     m_timer->setInterval(200);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        markStale();
+        // The zoom has ended, the content has not changed: the images of other sizes still show
+        // it, so the rebuild budget may put the rebuilds at the final size off.
+        markStale(false);
         Q_EMIT paintNeeded();
     });
 }
@@ -202,8 +207,11 @@ void CachedDrawer::paintImmediate(const PolicyPaint &paint)
         return;
     }
     // A size this drawer already holds a current image of (another view's) needs none.
-    if (m_stale || !m_images->current(paint.size, m_generation))
+    if (m_stale || !m_images->current(paint.size, m_generation)) {
+        if (putsRebuildOff(paint))
+            return;
         updateCachedImage(paint.context, paint.scale, paint.size);
+    }
     paintImage(paint.context, paint.scale, paint.size);
 }
 
@@ -225,8 +233,11 @@ void CachedDrawer::paintAdaptive(const PolicyPaint &paint)
     }
     // Rebuilt where no image shows this size as it is now: also after direct paints, whose
     // drawing no image holds; an image that does is not drawn again.
-    if (!m_images->current(paint.size, m_generation))
+    if (!m_images->current(paint.size, m_generation)) {
+        if (putsRebuildOff(paint))
+            return;
         updateCachedImage(paint.context, paint.scale, paint.size);
+    }
     paintImage(paint.context, paint.scale, paint.size);
 }
 
@@ -241,6 +252,8 @@ void CachedDrawer::paintDeferred(const PolicyPaint &paint)
     const bool tiled = tiledPart(context, paint.scale, paint.size, &visible);
     // Stale, or this view has not rebuilt since the last mark (another view did).
     if (m_stale || paint.view.builtGeneration != m_generation) {
+        if (!tiled && putsRebuildOff(paint))
+            return;
         const quint64 generation = m_generation;
         const bool stale = m_stale;
         if (tiled)
@@ -268,6 +281,20 @@ void CachedDrawer::paintDeferred(const PolicyPaint &paint)
         paintTilesStretched(context, paint.scale, paint.size, visible);
     else
         paintTiles(context, paint.scale, paint.size, visible);
+}
+
+bool CachedDrawer::putsRebuildOff(const PolicyPaint &paint)
+{
+    if (RebuildBudget::allows(m_rebuildCost))
+        return false;
+    // Only an image that shows the content as it is now may stand in: a change of size waits,
+    // a change of content does not.
+    const ImageSlot *standIn = m_images->nearest(paint.size, m_contentGeneration);
+    if (!standIn || standIn->image().isNull())
+        return false;
+    RebuildBudget::putOff(this);
+    showImage(paint.context, paint.scale, paint.size, m_contentGeneration);
+    return true;
 }
 
 void CachedDrawer::paintItem(
@@ -313,6 +340,16 @@ qint64 CachedDrawer::imageBudget()
     return DrawerImages::budget();
 }
 
+void CachedDrawer::setRebuildBudget(int milliseconds)
+{
+    RebuildBudget::setMilliseconds(milliseconds);
+}
+
+int CachedDrawer::rebuildBudget()
+{
+    return RebuildBudget::milliseconds();
+}
+
 void CachedDrawer::setCacheType(CacheType type)
 {
     m_cacheType = type;
@@ -333,10 +370,12 @@ void CachedDrawer::invalidate()
     markStale();
 }
 
-void CachedDrawer::markStale()
+void CachedDrawer::markStale(bool contentChanged)
 {
     m_stale = true;
     ++m_generation;
+    if (contentChanged)
+        m_contentGeneration = m_generation;
 }
 
 bool CachedDrawer::isValid() const

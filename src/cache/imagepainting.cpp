@@ -6,9 +6,11 @@
 #include "devicescale_p.h"
 #include "discardingpaintdevice_p.h"
 #include "drawerimages_p.h"
+#include "rebuildbudget_p.h"
 #include "stalemark_p.h"
 #include "transformrestorer_p.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -71,6 +73,20 @@ private:
     Q_DISABLE_COPY(PainterSwap)
 };
 
+/*
+ * Under ImmediateCache and AdaptiveCache the bound image is shown only where the cached image
+ * of the size shown cannot be made. Building it anyway costs a second call of the draw function
+ * that nobody sees, which the rebuild budget, being there to save draw calls, leaves out.
+ */
+bool boundNeverShown(
+    const DrawerImages &images, CacheType type, const QSize &size, quint64 generation)
+{
+    if (!RebuildBudget::isOn() || (type != ImmediateCache && type != AdaptiveCache))
+        return false;
+    const ImageSlot *cached = images.current(size, generation);
+    return cached && !cached->image().isNull();
+}
+
 } // namespace
 
 } // namespace Easel
@@ -109,6 +125,9 @@ void CachedDrawer::rebuild(DrawContext &context, ImageSlot &slot, const QSize &s
 void CachedDrawer::drawInto(
     DrawContext &context, QImage &image, const QTransform &toImage, const QRectF *clip)
 {
+    // Timed for the rebuild budget, which expects the next rebuild to cost as much.
+    QElapsedTimer timer;
+    timer.start();
     ImagePainter imagePainter(image);
     QPainter &painter = imagePainter.painter();
     if (!toImage.isIdentity())
@@ -122,6 +141,8 @@ void CachedDrawer::drawInto(
         m_drawFunction(&context);
     }
     imagePainter.end();
+    m_rebuildCost = timer.nsecsElapsed();
+    RebuildBudget::spend(m_rebuildCost);
 }
 
 void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const QSize &size)
@@ -129,9 +150,15 @@ void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const Q
     // A slot that was never built, or whose rebuild was left by an exception, is missing.
     if (!m_images->anyCachedBuilt())
         updateCachedImage(context, scale, size);
-    if (!m_images->bound().isBuilt())
+    if (!m_images->bound().isBuilt()
+        && !boundNeverShown(*m_images, m_cacheType, size, m_generation))
         updateBoundImage(context);
+    showImage(context, scale, size, m_generation);
+}
 
+void CachedDrawer::showImage(
+    DrawContext &context, const QSizeF &scale, const QSize &size, quint64 oldestShown)
+{
     QPainter *host = context.painter;
     // Qt warns at every call on a painter that is not active; there is nothing to draw on.
     if (!host || !host->isActive())
@@ -139,14 +166,17 @@ void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const Q
     if (size.width() <= 0 || size.height() <= 0)
         return; // nothing would be visible
 
-    const ImageSlot *chosen = m_images->nearest(size, m_generation, m_cacheType == StaticCache);
+    // A static cache keeps its first drawing by design.
+    if (m_cacheType == StaticCache)
+        oldestShown = 0;
+    const ImageSlot *chosen = m_images->nearest(size, oldestShown);
     // The bound image stands in where the cached one could not be made (an extreme zoom), and
     // only ImmediateCache and AdaptiveCache keep it across an invalidation: what is shown must
-    // show the content as it is now. A static cache keeps its first drawing by design.
+    // show the content as it is now.
     if (chosen == &m_images->bound() && m_cacheType != StaticCache
-        && chosen->generation() != m_generation) {
+        && chosen->generation() < oldestShown) {
         updateBoundImage(context);
-        chosen = m_images->nearest(size, m_generation, false);
+        chosen = m_images->nearest(size, oldestShown);
     }
     if (!chosen || chosen->image().isNull())
         return;
