@@ -6,9 +6,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -110,6 +114,75 @@ public:
     BudgetScope &operator=(const BudgetScope &) = delete;
 };
 
+/*
+ * A drawer whose draw function, off the GUI thread, waits until the test lets it go: a rebuild
+ * on a worker that the test can hold while it looks at what the paints show.
+ */
+struct HeldDrawer
+{
+    QSemaphore gate;
+    std::atomic<QRgb> colour {qRgb(200, 0, 0)};
+    std::atomic<int> workerCalls {0};
+    std::atomic<int> guiCalls {0};
+    std::atomic<bool> drawing {false};
+    std::unique_ptr<CachedDrawer> drawer;
+
+    explicit HeldDrawer(CacheType type)
+        : drawer(std::make_unique<CachedDrawer>([this](DrawContext *context) {
+            // Read first: a worker draws the content as it was when it started.
+            const QColor drawn = QColor::fromRgb(colour);
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                ++guiCalls;
+            } else {
+                drawing = true;
+                gate.tryAcquire(1, 10000);
+                ++workerCalls;
+                drawing = false;
+            }
+            context->painter->fillRect(QRectF(0, 0, 10, 10), drawn);
+        }))
+    {
+        drawer->setCacheType(type);
+        drawer->setBackgroundRebuild(true);
+    }
+
+    // Paints the drawer's area, 10 × 10, at \a zoom onto a fresh image and returns it.
+    QImage paint(qreal zoom)
+    {
+        QImage image(QSize(int(10 * zoom), int(10 * zoom)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(zoom, zoom);
+        const QRectF area(0, 0, 10, 10);
+        const QTransform toDevice = painter.deviceTransform();
+        DrawContext context(&painter, area, toDevice);
+        drawer->paint(&context);
+        return image;
+    }
+
+    // Lets rebuilds run and paints whenever the drawer asks, until it stops asking.
+    QImage settle(qreal zoom)
+    {
+        gate.release(100);
+        QSignalSpy asked(drawer.get(), &CachedDrawer::paintNeeded);
+        QImage image = paint(zoom);
+        while (asked.wait(400)) {
+            asked.clear();
+            image = paint(zoom);
+        }
+        gate.acquire(gate.available());
+        return image;
+    }
+};
+
+QImage drawnDirectly(QRgb colour, qreal zoom)
+{
+    QImage image(QSize(int(10 * zoom), int(10 * zoom)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(image.rect(), QColor::fromRgba(colour));
+    return image;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(CacheType)
@@ -126,6 +199,12 @@ private Q_SLOTS:
     void boundImageOnlyWhereShown();
     void putOffDrawerDeletedBeforeTheFrameEnds();
     void otherThreadsRebuildUnbudgeted();
+    void backgroundRebuildShowsPreviousUntilReady_data();
+    void backgroundRebuildShowsPreviousUntilReady();
+    void invalidateDuringBackgroundRebuildIsKept();
+    void drawerDeletedWhileRebuildWaits_data();
+    void drawerDeletedWhileRebuildWaits();
+    void drawerDeletedFromItsCompletion();
 };
 
 void TestCacheRebuild::budgetSpreadsRebuildsOverFrames_data()
@@ -301,6 +380,107 @@ void TestCacheRebuild::otherThreadsRebuildUnbudgeted()
     });
     worker.join();
     QCOMPARE(calls, 4);
+}
+
+void TestCacheRebuild::backgroundRebuildShowsPreviousUntilReady_data()
+{
+    QTest::addColumn<CacheType>("type");
+    QTest::newRow("immediate") << ImmediateCache;
+    QTest::newRow("adaptive") << AdaptiveCache;
+    QTest::newRow("deferred") << DeferredCache;
+}
+
+void TestCacheRebuild::backgroundRebuildShowsPreviousUntilReady()
+{
+    QFETCH(CacheType, type);
+    HeldDrawer held(type);
+    const QRgb red = held.colour;
+    // AdaptiveCache draws its first paints straight onto the host, until one brings no change.
+    for (int i = 0; i < 3; ++i)
+        held.paint(1);
+    QCOMPARE(held.settle(1), drawnDirectly(red, 1));
+    const int guiCalls = held.guiCalls;
+
+    // The zoom, with the worker held: every paint shows the old image, stretched.
+    QSignalSpy asked(held.drawer.get(), &CachedDrawer::paintNeeded);
+    QImage shown = held.paint(2);
+    if (type == DeferredCache) {
+        QVERIFY(asked.wait(1000)); // the countdown: now it rebuilds
+        shown = held.paint(2);
+    }
+    QTRY_VERIFY(held.drawing);
+    QCOMPARE(shown.pixel(10, 10), red);
+    QCOMPARE(held.paint(2).pixel(10, 10), red);
+
+    const QImage settled = held.settle(2);
+    QCOMPARE(settled, drawnDirectly(red, 2));
+    QCOMPARE(held.guiCalls, guiCalls);
+    QVERIFY(held.workerCalls >= 2);
+}
+
+void TestCacheRebuild::invalidateDuringBackgroundRebuildIsKept()
+{
+    HeldDrawer held(ImmediateCache);
+    const QRgb red = held.colour;
+    QSignalSpy asked(held.drawer.get(), &CachedDrawer::paintNeeded);
+    QCOMPARE(held.paint(1), drawnDirectly(qRgba(0, 0, 0, 0), 1)); // nothing is ready yet
+    QTRY_VERIFY(held.drawing);
+    // The content changes while the worker draws the old one.
+    const QRgb blue = qRgb(0, 0, 200);
+    held.colour = blue;
+    held.drawer->invalidate();
+    held.gate.release();
+    QVERIFY(asked.wait(5000));
+    // What came in shows until the drawing of the new content is in.
+    QCOMPARE(held.paint(1).pixel(5, 5), red);
+    QCOMPARE(held.settle(1), drawnDirectly(blue, 1));
+    QCOMPARE(held.guiCalls, 0);
+}
+
+void TestCacheRebuild::drawerDeletedWhileRebuildWaits_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("queued") << false;
+    QTest::newRow("running") << true;
+}
+
+void TestCacheRebuild::drawerDeletedWhileRebuildWaits()
+{
+    QFETCH(bool, running);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore poolHeld;
+    if (!running) // the pool's only thread is busy, so the rebuild waits in the queue
+        pool->start(QRunnable::create([&] { poolHeld.tryAcquire(1, 10000); }));
+
+    auto held = std::make_unique<HeldDrawer>(ImmediateCache);
+    held->paint(1);
+    if (running)
+        QTRY_VERIFY(held->drawing);
+    // Let the worker go a little later, from elsewhere: the destructor waits for it.
+    std::thread releaser([&] {
+        QThread::msleep(50);
+        held->gate.release();
+        poolHeld.release();
+    });
+    held->drawer.reset();
+    QCOMPARE(held->workerCalls.load(), running ? 1 : 0);
+    releaser.join();
+    pool->waitForDone(10000);
+    pool->setMaxThreadCount(threads);
+    // The queued rebuild never ran; nothing arrives for the deleted drawer.
+    QCoreApplication::processEvents();
+    QCOMPARE(held->workerCalls.load(), running ? 1 : 0);
+}
+
+void TestCacheRebuild::drawerDeletedFromItsCompletion()
+{
+    HeldDrawer held(ImmediateCache);
+    held.gate.release(10);
+    connect(held.drawer.get(), &CachedDrawer::paintNeeded, this, [&] { held.drawer.reset(); });
+    held.paint(1);
+    QTRY_VERIFY(!held.drawer);
 }
 
 QTEST_MAIN(TestCacheRebuild)

@@ -29,6 +29,7 @@ QT_END_NAMESPACE
 namespace Easel {
 class DrawerImages;
 class ImageSlot;
+class WorkerRebuild;
 } // namespace Easel
 
 /*!
@@ -436,6 +437,34 @@ public:
     static int rebuildBudget();
 
     /*!
+     * \brief Sets whether the cached image is rebuilt on a worker thread (of
+     * QThreadPool::globalInstance()) instead of in the paint; off by default.
+     *
+     * For draw functions that are costly and safe to run on another thread. While a rebuild
+     * runs, paints show the image the drawer holds that is nearest in size, whatever content it
+     * shows (nothing before the first image is ready), and make no call of the draw function;
+     * when the rebuild has finished, the drawer takes the image in and emits paintNeeded(), so
+     * connect it to a repaint of the area. A drawer rebuilds one image at a time; a size or
+     * content asked for meanwhile is rebuilt after it, so no invalidate() is lost. It applies to
+     * ImmediateCache, AdaptiveCache and DeferredCache, whose bound image is then not built (a
+     * zoom stretches the nearest cached image), except where the cached image cannot be made;
+     * StaticCache and the tiles of a deep zoom still draw in the paint.
+     *
+     * On the worker the draw function gets a DrawContextText whose painter draws into the image,
+     * whose rect has the area's size, whose transform is the pure scale to device pixels and
+     * whose option and widget are null (the host's belong to its paint), whatever the context of
+     * the paint was. It must touch nothing that the GUI thread changes meanwhile (no widget, no
+     * scene, no QPixmap; QImage, QPainter on it, fonts and paths are fine) and must not
+     * throw: an exception is caught on the worker and the image counts as missing. The drawer's
+     * destructor waits for a rebuild that runs (a queued one never starts), so the draw function
+     * never runs after its drawer is gone; keep what it touches alive until then. The drawer's
+     * thread needs a running event loop to take images in.
+     */
+    void setBackgroundRebuild(bool enabled);
+    /*! \brief Returns whether the cached image is rebuilt on a worker thread. */
+    bool backgroundRebuild() const;
+
+    /*!
      * \brief Changes the policy to \a type and marks the drawer stale.
      *
      * Any policy other than DeferredCache cancels a pending paintNeeded(). Setting AdaptiveCache
@@ -496,6 +525,8 @@ private:
     void paintTilesStretched(
         DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible);
     bool putsRebuildOff(const PolicyPaint &paint);
+    bool rebuildsInBackground(const PolicyPaint &paint);
+    void takeBackgroundRebuild();
     void markStale(bool contentChanged = true);
 
     DrawFunction m_drawFunction;
@@ -513,6 +544,9 @@ private:
     const std::unique_ptr<Easel::DrawerImages> m_images;
     QTimer *m_timer;
     bool m_painting;
+    bool m_backgroundRebuild;
+    // The rebuild running on a worker, if any.
+    std::shared_ptr<Easel::WorkerRebuild> m_workerRebuild;
     // The drawn part of the style state at the last paintItem(), or -1 before the first.
     int m_itemState;
 

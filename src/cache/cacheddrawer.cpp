@@ -8,6 +8,7 @@
 #include "rebuildbudget_p.h"
 #include "stalemark_p.h"
 #include "transformrestorer_p.h"
+#include "workerrebuild_p.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -106,6 +107,7 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     , m_images(std::make_unique<DrawerImages>())
     , m_timer(new QTimer(this))
     , m_painting(false)
+    , m_backgroundRebuild(false)
     , m_itemState(-1)
 {
     m_timer->setSingleShot(true);
@@ -120,7 +122,12 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
 
 // Members go in reverse order: the images, the draw function; the QObject base then deletes the
 // timer.
-CachedDrawer::~CachedDrawer() = default;
+CachedDrawer::~CachedDrawer()
+{
+    // The draw function must not run after its drawer is gone, nor its completion arrive.
+    if (m_workerRebuild)
+        m_workerRebuild->cancel();
+}
 
 void CachedDrawer::paint(DrawContext *context)
 {
@@ -208,7 +215,7 @@ void CachedDrawer::paintImmediate(const PolicyPaint &paint)
     }
     // A size this drawer already holds a current image of (another view's) needs none.
     if (m_stale || !m_images->current(paint.size, m_generation)) {
-        if (putsRebuildOff(paint))
+        if (putsRebuildOff(paint) || rebuildsInBackground(paint))
             return;
         updateCachedImage(paint.context, paint.scale, paint.size);
     }
@@ -234,7 +241,7 @@ void CachedDrawer::paintAdaptive(const PolicyPaint &paint)
     // Rebuilt where no image shows this size as it is now: also after direct paints, whose
     // drawing no image holds; an image that does is not drawn again.
     if (!m_images->current(paint.size, m_generation)) {
-        if (putsRebuildOff(paint))
+        if (putsRebuildOff(paint) || rebuildsInBackground(paint))
             return;
         updateCachedImage(paint.context, paint.scale, paint.size);
     }
@@ -252,7 +259,7 @@ void CachedDrawer::paintDeferred(const PolicyPaint &paint)
     const bool tiled = tiledPart(context, paint.scale, paint.size, &visible);
     // Stale, or this view has not rebuilt since the last mark (another view did).
     if (m_stale || paint.view.builtGeneration != m_generation) {
-        if (!tiled && putsRebuildOff(paint))
+        if (!tiled && (putsRebuildOff(paint) || rebuildsInBackground(paint)))
             return;
         const quint64 generation = m_generation;
         const bool stale = m_stale;
@@ -285,7 +292,8 @@ void CachedDrawer::paintDeferred(const PolicyPaint &paint)
 
 bool CachedDrawer::putsRebuildOff(const PolicyPaint &paint)
 {
-    if (RebuildBudget::allows(m_rebuildCost))
+    // A rebuild on a worker takes no time of the frame.
+    if (m_backgroundRebuild || RebuildBudget::allows(m_rebuildCost))
         return false;
     // Only an image that shows the content as it is now may stand in: a change of size waits,
     // a change of content does not.
@@ -295,6 +303,52 @@ bool CachedDrawer::putsRebuildOff(const PolicyPaint &paint)
     RebuildBudget::putOff(this);
     showImage(paint.context, paint.scale, paint.size, m_contentGeneration);
     return true;
+}
+
+bool CachedDrawer::rebuildsInBackground(const PolicyPaint &paint)
+{
+    if (!m_backgroundRebuild)
+        return false;
+    if (!m_workerRebuild) {
+        WorkerRebuild::Request request;
+        request.drawFunction = m_drawFunction;
+        request.areaSize = paint.context.rect.size();
+        request.scale = paint.scale;
+        request.size = paint.size;
+        request.boundSize = paint.context.boundSize();
+        request.generation = m_generation;
+        // Cleared as a rebuild in the paint clears it: a mark set from here on survives.
+        m_stale = false;
+        paint.view.builtGeneration = m_generation;
+        m_workerRebuild
+            = WorkerRebuild::start(std::move(request), this, [this] { takeBackgroundRebuild(); });
+    }
+    // Until the new image is in, the one nearest in size stands in, whatever it shows.
+    showImage(paint.context, paint.scale, paint.size, 0);
+    return true;
+}
+
+void CachedDrawer::takeBackgroundRebuild()
+{
+    if (!m_workerRebuild)
+        return;
+    // A draw function spinning an event loop: the images belong to the paint in progress.
+    if (m_painting) {
+        QMetaObject::invokeMethod(
+            this, [this] { takeBackgroundRebuild(); }, Qt::QueuedConnection);
+        return;
+    }
+    const std::shared_ptr<WorkerRebuild> rebuild = std::move(m_workerRebuild);
+    m_workerRebuild.reset();
+    if (rebuild->cached().isBuilt()) {
+        // Counted, and under the image budget, as a paint's images are.
+        const PaintScope scope(m_painting, *m_images);
+        m_images->cachedSlotFor(rebuild->request().size) = std::move(rebuild->cached());
+        if (rebuild->bound().isBuilt())
+            m_images->bound() = std::move(rebuild->bound());
+    }
+    // Last: the host may delete the drawer from its slot.
+    Q_EMIT paintNeeded();
 }
 
 void CachedDrawer::paintItem(
@@ -338,6 +392,16 @@ void CachedDrawer::setImageBudget(qint64 bytes)
 qint64 CachedDrawer::imageBudget()
 {
     return DrawerImages::budget();
+}
+
+void CachedDrawer::setBackgroundRebuild(bool enabled)
+{
+    m_backgroundRebuild = enabled;
+}
+
+bool CachedDrawer::backgroundRebuild() const
+{
+    return m_backgroundRebuild;
 }
 
 void CachedDrawer::setRebuildBudget(int milliseconds)

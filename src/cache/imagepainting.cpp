@@ -6,6 +6,7 @@
 #include "devicescale_p.h"
 #include "discardingpaintdevice_p.h"
 #include "drawerimages_p.h"
+#include "imagedrawing_p.h"
 #include "rebuildbudget_p.h"
 #include "stalemark_p.h"
 #include "transformrestorer_p.h"
@@ -128,32 +129,24 @@ void CachedDrawer::drawInto(
     // Timed for the rebuild budget, which expects the next rebuild to cost as much.
     QElapsedTimer timer;
     timer.start();
-    ImagePainter imagePainter(image);
-    QPainter &painter = imagePainter.painter();
-    if (!toImage.isIdentity())
-        painter.setTransform(toImage, false);
-    // A tile shows only part of the area; the clip tells a draw function what it may skip.
-    if (clip && painter.isActive())
-        painter.setClipRect(*clip);
-    painter.setRenderHints(cacheRenderHints, true);
-    {
-        const PainterSwap swap(context, &painter);
-        m_drawFunction(&context);
-    }
-    imagePainter.end();
+    drawOnImage(m_drawFunction, context, image, toImage, clip);
     m_rebuildCost = timer.nsecsElapsed();
     RebuildBudget::spend(m_rebuildCost);
 }
 
 void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const QSize &size)
 {
-    // A slot that was never built, or whose rebuild was left by an exception, is missing.
-    if (!m_images->anyCachedBuilt())
-        updateCachedImage(context, scale, size);
-    if (!m_images->bound().isBuilt()
-        && !boundNeverShown(*m_images, m_cacheType, size, m_generation))
-        updateBoundImage(context);
-    showImage(context, scale, size, m_generation);
+    // Rebuilding on a worker, nothing is drawn in the paint; what the worker draws comes in.
+    if (!m_backgroundRebuild || m_cacheType == StaticCache) {
+        // A slot that was never built, or whose rebuild was left by an exception, is missing.
+        if (!m_images->anyCachedBuilt())
+            updateCachedImage(context, scale, size);
+        if (!m_images->bound().isBuilt()
+            && !boundNeverShown(*m_images, m_cacheType, size, m_generation))
+            updateBoundImage(context);
+    }
+    // While a worker rebuilds, what the drawer has stands in, whatever content it shows.
+    showImage(context, scale, size, m_workerRebuild ? 0 : m_generation);
 }
 
 void CachedDrawer::showImage(
@@ -202,4 +195,22 @@ void CachedDrawer::showImage(
         QTransform::fromScale(scale.width(), scale.height()).inverted() * restorer.effective(),
         false);
     copyImage();
+}
+
+void Easel::drawOnImage(const DrawFunction &drawFunction, DrawContext &context, QImage &image,
+    const QTransform &toImage, const QRectF *clip)
+{
+    ImagePainter imagePainter(image);
+    QPainter &painter = imagePainter.painter();
+    if (!toImage.isIdentity())
+        painter.setTransform(toImage, false);
+    // A tile shows only part of the area; the clip tells a draw function what it may skip.
+    if (clip && painter.isActive())
+        painter.setClipRect(*clip);
+    painter.setRenderHints(cacheRenderHints, true);
+    {
+        const PainterSwap swap(context, &painter);
+        drawFunction(&context);
+    }
+    imagePainter.end();
 }
