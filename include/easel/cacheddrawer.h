@@ -496,8 +496,11 @@ public:
 
 Q_SIGNALS:
     /*!
-     * \brief Emitted under DeferredCache, once, 200 ms after the last paint that changed the size;
-     * the drawer is then stale, and the host should repaint the area.
+     * \brief Asks the host to repaint the area: connect it to the area's update().
+     *
+     * Emitted under DeferredCache, once, 200 ms after the last paint that changed the size (the
+     * drawer is then stale); under the rebuild budget (setRebuildBudget()) at the end of a frame
+     * that put this drawer's rebuild off; with setBackgroundRebuild() when a rebuilt image is in.
      */
     void paintNeeded();
 
