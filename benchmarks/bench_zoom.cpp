@@ -5,11 +5,17 @@
 // through a CachedDrawer and through Qt's DeviceCoordinateCache (with a pixmap cache large
 // enough not to evict), side by side in one run, at zooms from 1 to 64. At deep zoom the drawer
 // keeps only the tiles that show, as Qt's cache keeps only the part of the item in view.
+//
+// Then a scene of many items after one zoom step, where every item in view must be drawn again
+// at the new scale: the longest frame and the time until the view has settled, through Qt's
+// cache (one frame does it all), through drawers, through drawers under a per-frame rebuild
+// budget and through drawers that rebuild on worker threads.
 #include <easel/cacheddrawer.h>
 
 #include "benchmarkmain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -23,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -164,6 +171,168 @@ EASEL_ZOOM_BENCHMARK(BM_QtZoom, Unchanged, Frame::Unchanged);
 EASEL_ZOOM_BENCHMARK(BM_DrawerZoom, Pan, Frame::Pan);
 EASEL_ZOOM_BENCHMARK(BM_QtZoom, Pan, Frame::Pan);
 
+// The scene: a grid of small items, all in view before and after the zoom step.
+constexpr QSizeF kChipSize(25, 16);
+constexpr double kStepZoom = 1.25;
+
+enum class Rebuilds
+{
+    Qt, // Qt's DeviceCoordinateCache
+    Drawer, // ImmediateCache, rebuilt in the paint
+    Budget, // ImmediateCache under an 8 ms per-frame rebuild budget
+    Background, // ImmediateCache, rebuilt on worker threads
+};
+
+constexpr int kBudgetMilliseconds = 8;
+
+// What an item draws: a few antialiased lines, or (costly) the same after \a busyMilliseconds.
+void drawChip(QPainter *painter, int busyMilliseconds)
+{
+    if (busyMilliseconds > 0) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < busyMilliseconds) { }
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(QRectF(QPointF(0, 0), kChipSize), QColor(240, 240, 250));
+    painter->setPen(QPen(QColor(120, 30, 60), 0.8));
+    for (int i = 0; i < 24; ++i)
+        painter->drawLine(QLineF(i, 0, kChipSize.width() - i, kChipSize.height()));
+    painter->restore();
+}
+
+int askedRepaints = 0;
+
+class ChipItem : public QGraphicsItem
+{
+public:
+    ChipItem(Rebuilds rebuilds, int busyMilliseconds)
+        : m_drawer([busyMilliseconds](
+                       DrawContext *context) { drawChip(context->painter, busyMilliseconds); })
+        , m_rebuilds(rebuilds)
+        , m_busy(busyMilliseconds)
+    {
+        if (rebuilds == Rebuilds::Qt) {
+            setCacheMode(DeviceCoordinateCache);
+            return;
+        }
+        m_drawer.setCacheType(ImmediateCache);
+        m_drawer.setBackgroundRebuild(rebuilds == Rebuilds::Background);
+        QObject::connect(&m_drawer, &CachedDrawer::paintNeeded, [this] {
+            ++askedRepaints;
+            update();
+        });
+    }
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), kChipSize); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        if (m_rebuilds == Rebuilds::Qt)
+            drawChip(painter, m_busy);
+        else
+            m_drawer.paintItem(painter, boundingRect(), option, widget);
+    }
+
+private:
+    CachedDrawer m_drawer;
+    const Rebuilds m_rebuilds;
+    const int m_busy;
+};
+
+/*
+ * One iteration is one zoom step (in, then out at the next) and the frames until the view has
+ * settled: a frame renders the view and lets the event loop run; the view has settled when no
+ * item asked for a repaint within 50 ms of the last frame. Reported: the longest frame and the
+ * time from the zoom to the end of the last frame that drew, in milliseconds, and the frames.
+ */
+void BM_SceneZoomStep(benchmark::State &state, Rebuilds rebuilds)
+{
+    const int columns = int(state.range(0));
+    const int rows = int(state.range(1));
+    const int busyMilliseconds = int(state.range(2));
+    QPixmapCache::setCacheLimit(1024 * 1024);
+    QPixmapCache::clear();
+    CachedDrawer::setRebuildBudget(rebuilds == Rebuilds::Budget ? kBudgetMilliseconds : 0);
+    QGraphicsScene scene;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            auto *item = new ChipItem(rebuilds, busyMilliseconds);
+            item->setPos(column * kChipSize.width(), row * kChipSize.height());
+            scene.addItem(item);
+        }
+    }
+    QGraphicsView view(&scene);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setFrameShape(QFrame::NoFrame);
+    view.resize(kViewSize);
+    QImage target(kViewSize, QImage::Format_ARGB32_Premultiplied);
+
+    const auto settle = [&](double *longest, double *total, int *frames) {
+        QElapsedTimer sinceZoom;
+        sinceZoom.start();
+        *longest = 0;
+        *frames = 0;
+        double lastDrawingFrameEnd = 0;
+        for (;;) {
+            const int askedBefore = askedRepaints;
+            QElapsedTimer frame;
+            frame.start();
+            view.viewport()->render(&target);
+            QCoreApplication::processEvents();
+            *longest = std::max(*longest, frame.nsecsElapsed() / 1e6);
+            ++*frames;
+            lastDrawingFrameEnd = sinceZoom.nsecsElapsed() / 1e6;
+            // Worker rebuilds ask when they are in; wait a little for one before calling it
+            // settled.
+            QElapsedTimer quiet;
+            quiet.start();
+            while (askedRepaints == askedBefore && quiet.elapsed() < 50)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (askedRepaints == askedBefore)
+                break;
+        }
+        *total = lastDrawingFrameEnd;
+    };
+
+    double longest = 0, total = 0;
+    int frames = 0;
+    view.resetTransform();
+    settle(&longest, &total, &frames);
+    bool zoomedIn = false;
+    double longestSum = 0, totalSum = 0, framesSum = 0;
+    for (auto _ : state) {
+        zoomedIn = !zoomedIn;
+        view.resetTransform();
+        if (zoomedIn)
+            view.scale(kStepZoom, kStepZoom);
+        view.centerOn(columns * kChipSize.width() / 2, rows * kChipSize.height() / 2);
+        settle(&longest, &total, &frames);
+        longestSum += longest;
+        totalSum += total;
+        framesSum += frames;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["longest_ms"] = longestSum / iterations;
+    state.counters["settled_ms"] = totalSum / iterations;
+    state.counters["frames"] = framesSum / iterations;
+    CachedDrawer::setRebuildBudget(0);
+}
+
+// 1,000 items of a few lines each, and 64 items whose draw function takes 20 ms.
+#define EASEL_SCENE_BENCHMARK(name, rebuilds)                                                      \
+    BENCHMARK_CAPTURE(BM_SceneZoomStep, name, rebuilds)                                            \
+        ->Args({40, 25, 0})                                                                        \
+        ->Args({8, 8, 20})                                                                         \
+        ->Iterations(4)                                                                            \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMillisecond)
+
+EASEL_SCENE_BENCHMARK(Qt, Rebuilds::Qt);
+EASEL_SCENE_BENCHMARK(Drawer, Rebuilds::Drawer);
+EASEL_SCENE_BENCHMARK(Budget, Rebuilds::Budget);
+EASEL_SCENE_BENCHMARK(Background, Rebuilds::Background);
+
 class CollectingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -177,11 +346,14 @@ public:
             if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
                 continue;
             seconds[run.run_name.str()] = run.GetAdjustedRealTime();
+            for (const auto &counter : run.counters)
+                counters[run.run_name.str()][counter.first] = counter.second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     std::map<std::string, double> seconds;
+    std::map<std::string, std::map<std::string, double>> counters;
 };
 
 void printSummary(const CollectingReporter &reporter)
@@ -201,6 +373,26 @@ void printSummary(const CollectingReporter &reporter)
         std::printf(
             "%6d %8.2f %10.2f %8.2f", zoom, ratio("First"), ratio("Unchanged"), ratio("Pan"));
         std::printf("\n");
+    }
+
+    std::printf("\nA zoom step over a scene of many items, in this run"
+                " (goal: with the budget or on workers, no frame over 16 ms):\n");
+    std::printf(
+        "%-28s %-12s %12s %12s %8s\n", "scene", "rebuilds", "longest ms", "settled ms", "frames");
+    for (const char *scene : {"40/25/0", "8/8/20"}) {
+        for (const char *rebuilds : {"Qt", "Drawer", "Budget", "Background"}) {
+            const auto found = reporter.counters.find(std::string("BM_SceneZoomStep/") + rebuilds
+                + "/" + scene + "/iterations:4/real_time");
+            if (found == reporter.counters.end())
+                continue;
+            const auto value = [&](const char *name) {
+                const auto counter = found->second.find(name);
+                return counter == found->second.end() ? -1.0 : counter->second;
+            };
+            std::printf("%-28s %-12s %12.1f %12.1f %8.1f\n",
+                std::string(scene) == "40/25/0" ? "1,000 items, lines" : "64 items, 20 ms each",
+                rebuilds, value("longest_ms"), value("settled_ms"), value("frames"));
+        }
     }
 }
 

@@ -29,6 +29,7 @@ QT_END_NAMESPACE
 namespace Easel {
 class DrawerImages;
 class ImageSlot;
+class WorkerRebuild;
 } // namespace Easel
 
 /*!
@@ -411,6 +412,59 @@ public:
     static qint64 imageBudget();
 
     /*!
+     * \brief Sets how long, in \a milliseconds, the GUI thread may spend rebuilding images in one
+     * frame, for all drawers together; 0 (the default) or less sets none.
+     *
+     * Without a budget, a zoom step makes every visible drawer rebuild in the frame that follows
+     * it, and that frame takes as long as all their draw functions together. With one, once the
+     * rebuilds of a frame have taken the budget, a drawer whose rebuild (as long as its last one)
+     * would go beyond it shows the image it holds of the content at another size, stretched, and
+     * emits paintNeeded() when the frame ends, so that a later frame rebuilds it: connect
+     * paintNeeded() to a repaint of the area under every policy. The first rebuild of a frame
+     * always runs, so every frame makes progress. Only a change of size is put off: content
+     * after invalidate() or setCacheType() is always drawn as it is now, as is a drawer that
+     * holds no image. Under DeferredCache the rebuilds that follow the end of a zoom spread over
+     * frames the same way. Also, ImmediateCache and AdaptiveCache then build the bound image only
+     * where it is shown, that is where the cached image cannot be made.
+     *
+     * A frame is what runs between two returns to the event loop of the application's thread;
+     * drawers painted on other threads, or in a process without a QCoreApplication, rebuild
+     * unbudgeted. The tiles of a deep zoom count against the budget but are not put off. May be
+     * called from any thread.
+     */
+    static void setRebuildBudget(int milliseconds);
+    /*! \brief Returns the per-frame rebuild budget in milliseconds; 0 means none. */
+    static int rebuildBudget();
+
+    /*!
+     * \brief Sets whether the cached image is rebuilt on a worker thread (of
+     * QThreadPool::globalInstance()) instead of in the paint; off by default.
+     *
+     * For draw functions that are costly and safe to run on another thread. While a rebuild
+     * runs, paints show the image the drawer holds that is nearest in size, whatever content it
+     * shows (nothing before the first image is ready), and make no call of the draw function;
+     * when the rebuild has finished, the drawer takes the image in and emits paintNeeded(), so
+     * connect it to a repaint of the area. A drawer rebuilds one image at a time; a size or
+     * content asked for meanwhile is rebuilt after it, so no invalidate() is lost. It applies to
+     * ImmediateCache, AdaptiveCache and DeferredCache, whose bound image is then not built (a
+     * zoom stretches the nearest cached image), except where the cached image cannot be made;
+     * StaticCache and the tiles of a deep zoom still draw in the paint.
+     *
+     * On the worker the draw function gets a DrawContextText whose painter draws into the image,
+     * whose rect has the area's size, whose transform is the pure scale to device pixels and
+     * whose option and widget are null (the host's belong to its paint), whatever the context of
+     * the paint was. It must touch nothing that the GUI thread changes meanwhile (no widget, no
+     * scene, no QPixmap; QImage, QPainter on it, fonts and paths are fine) and must not
+     * throw: an exception is caught on the worker and the image counts as missing. The drawer's
+     * destructor waits for a rebuild that runs (a queued one never starts), so the draw function
+     * never runs after its drawer is gone; keep what it touches alive until then. The drawer's
+     * thread needs a running event loop to take images in.
+     */
+    void setBackgroundRebuild(bool enabled);
+    /*! \brief Returns whether the cached image is rebuilt on a worker thread. */
+    bool backgroundRebuild() const;
+
+    /*!
      * \brief Changes the policy to \a type and marks the drawer stale.
      *
      * Any policy other than DeferredCache cancels a pending paintNeeded(). Setting AdaptiveCache
@@ -442,8 +496,11 @@ public:
 
 Q_SIGNALS:
     /*!
-     * \brief Emitted under DeferredCache, once, 200 ms after the last paint that changed the size;
-     * the drawer is then stale, and the host should repaint the area.
+     * \brief Asks the host to repaint the area: connect it to the area's update().
+     *
+     * Emitted under DeferredCache, once, 200 ms after the last paint that changed the size (the
+     * drawer is then stale); under the rebuild budget (setRebuildBudget()) at the end of a frame
+     * that put this drawer's rebuild off; with setBackgroundRebuild() when a rebuilt image is in.
      */
     void paintNeeded();
 
@@ -455,6 +512,8 @@ private:
     void paintAdaptive(const PolicyPaint &paint);
     void paintDeferred(const PolicyPaint &paint);
     void paintImage(DrawContext &context, const QSizeF &scale, const QSize &size);
+    void showImage(
+        DrawContext &context, const QSizeF &scale, const QSize &size, quint64 oldestShown);
     void updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size);
     void updateBoundImage(DrawContext &context);
     void rebuild(DrawContext &context, Easel::ImageSlot &slot, const QSize &size,
@@ -468,7 +527,10 @@ private:
         const std::vector<QPoint> &indices, const QSize &size);
     void paintTilesStretched(
         DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible);
-    void markStale();
+    bool putsRebuildOff(const PolicyPaint &paint);
+    bool rebuildsInBackground(const PolicyPaint &paint);
+    void takeBackgroundRebuild();
+    void markStale(bool contentChanged = true);
 
     DrawFunction m_drawFunction;
     CacheType m_cacheType;
@@ -477,9 +539,17 @@ private:
     // Counts the stale marks; each image records the count it was drawn at, so an image drawn
     // before the latest mark is never shown in place of a rebuilt one.
     quint64 m_generation;
+    // The count at the latest change of content (invalidate(), a policy), not of size: an image
+    // drawn since shows the content as it is, at some size.
+    quint64 m_contentGeneration;
+    // How long the last rebuild took, in nanoseconds: what the next one is expected to cost.
+    qint64 m_rebuildCost;
     const std::unique_ptr<Easel::DrawerImages> m_images;
     QTimer *m_timer;
     bool m_painting;
+    bool m_backgroundRebuild;
+    // The rebuild running on a worker, if any.
+    std::shared_ptr<Easel::WorkerRebuild> m_workerRebuild;
     // The drawn part of the style state at the last paintItem(), or -1 before the first.
     int m_itemState;
 

@@ -27,6 +27,15 @@ NOT_BOUND = {
     "DrawFunction": "any Python callable",
 }
 
+# Public members that have no binding on purpose, with the reason.
+NOT_BOUND_MEMBERS = {
+    # A Python draw function holds the GIL while it runs, so on a worker it would stop the GUI
+    # thread's Python as much as drawing there, and a drawer deleted from Python while its worker
+    # waits for the GIL could never finish.
+    ("CachedDrawer", "setBackgroundRebuild"): "a Python draw function needs the GIL",
+    ("CachedDrawer", "backgroundRebuild"): "a Python draw function needs the GIL",
+}
+
 
 def strip_comments(text):
     text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
@@ -146,7 +155,11 @@ def test_class_members_are_bound(cpp_class):
     assert hasattr(easel, cpp_class), f"class {cpp_class} has no binding"
     python_class = getattr(easel, cpp_class)
     missing = sorted(member for member, kind in CLASSES[cpp_class].items()
-                     if kind == "public" and member not in dir(python_class))
+                     if kind == "public" and member not in dir(python_class)
+                     and (cpp_class, member) not in NOT_BOUND_MEMBERS)
+    bound_anyway = sorted(member for (owner, member) in NOT_BOUND_MEMBERS
+                          if owner == cpp_class and member in dir(python_class))
+    assert not bound_anyway, f"{cpp_class} binds {bound_anyway}, listed as not bound"
     assert not missing, f"{cpp_class} lacks a binding for {missing}"
     declarations = sip_declarations(cpp_class)
     assert declarations is not None, f"no class for {cpp_class} in python/sip/easel/"

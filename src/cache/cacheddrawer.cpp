@@ -5,8 +5,10 @@
 
 #include "devicescale_p.h"
 #include "drawerimages_p.h"
+#include "rebuildbudget_p.h"
 #include "stalemark_p.h"
 #include "transformrestorer_p.h"
+#include "workerrebuild_p.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -100,22 +102,32 @@ CachedDrawer::CachedDrawer(DrawFunction drawFunction)
     , m_cacheType(NoCache)
     , m_stale(true)
     , m_generation(1)
+    , m_contentGeneration(1)
+    , m_rebuildCost(0)
     , m_images(std::make_unique<DrawerImages>())
     , m_timer(new QTimer(this))
     , m_painting(false)
+    , m_backgroundRebuild(false)
     , m_itemState(-1)
 {
     m_timer->setSingleShot(true);
     m_timer->setInterval(200);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        markStale();
+        // The zoom has ended, the content has not changed: the images of other sizes still show
+        // it, so the rebuild budget may put the rebuilds at the final size off.
+        markStale(false);
         Q_EMIT paintNeeded();
     });
 }
 
 // Members go in reverse order: the images, the draw function; the QObject base then deletes the
 // timer.
-CachedDrawer::~CachedDrawer() = default;
+CachedDrawer::~CachedDrawer()
+{
+    // The draw function must not run after its drawer is gone, nor its completion arrive.
+    if (m_workerRebuild)
+        m_workerRebuild->cancel();
+}
 
 void CachedDrawer::paint(DrawContext *context)
 {
@@ -202,8 +214,11 @@ void CachedDrawer::paintImmediate(const PolicyPaint &paint)
         return;
     }
     // A size this drawer already holds a current image of (another view's) needs none.
-    if (m_stale || !m_images->current(paint.size, m_generation))
+    if (m_stale || !m_images->current(paint.size, m_generation)) {
+        if (putsRebuildOff(paint) || rebuildsInBackground(paint))
+            return;
         updateCachedImage(paint.context, paint.scale, paint.size);
+    }
     paintImage(paint.context, paint.scale, paint.size);
 }
 
@@ -225,8 +240,11 @@ void CachedDrawer::paintAdaptive(const PolicyPaint &paint)
     }
     // Rebuilt where no image shows this size as it is now: also after direct paints, whose
     // drawing no image holds; an image that does is not drawn again.
-    if (!m_images->current(paint.size, m_generation))
+    if (!m_images->current(paint.size, m_generation)) {
+        if (putsRebuildOff(paint) || rebuildsInBackground(paint))
+            return;
         updateCachedImage(paint.context, paint.scale, paint.size);
+    }
     paintImage(paint.context, paint.scale, paint.size);
 }
 
@@ -241,6 +259,8 @@ void CachedDrawer::paintDeferred(const PolicyPaint &paint)
     const bool tiled = tiledPart(context, paint.scale, paint.size, &visible);
     // Stale, or this view has not rebuilt since the last mark (another view did).
     if (m_stale || paint.view.builtGeneration != m_generation) {
+        if (!tiled && (putsRebuildOff(paint) || rebuildsInBackground(paint)))
+            return;
         const quint64 generation = m_generation;
         const bool stale = m_stale;
         if (tiled)
@@ -268,6 +288,67 @@ void CachedDrawer::paintDeferred(const PolicyPaint &paint)
         paintTilesStretched(context, paint.scale, paint.size, visible);
     else
         paintTiles(context, paint.scale, paint.size, visible);
+}
+
+bool CachedDrawer::putsRebuildOff(const PolicyPaint &paint)
+{
+    // A rebuild on a worker takes no time of the frame.
+    if (m_backgroundRebuild || RebuildBudget::allows(m_rebuildCost))
+        return false;
+    // Only an image that shows the content as it is now may stand in: a change of size waits,
+    // a change of content does not.
+    const ImageSlot *standIn = m_images->nearest(paint.size, m_contentGeneration);
+    if (!standIn || standIn->image().isNull())
+        return false;
+    RebuildBudget::putOff(this);
+    showImage(paint.context, paint.scale, paint.size, m_contentGeneration);
+    return true;
+}
+
+bool CachedDrawer::rebuildsInBackground(const PolicyPaint &paint)
+{
+    if (!m_backgroundRebuild)
+        return false;
+    if (!m_workerRebuild) {
+        WorkerRebuild::Request request;
+        request.drawFunction = m_drawFunction;
+        request.areaSize = paint.context.rect.size();
+        request.scale = paint.scale;
+        request.size = paint.size;
+        request.boundSize = paint.context.boundSize();
+        request.generation = m_generation;
+        // Cleared as a rebuild in the paint clears it: a mark set from here on survives.
+        m_stale = false;
+        paint.view.builtGeneration = m_generation;
+        m_workerRebuild
+            = WorkerRebuild::start(std::move(request), this, [this] { takeBackgroundRebuild(); });
+    }
+    // Until the new image is in, the one nearest in size stands in, whatever it shows.
+    showImage(paint.context, paint.scale, paint.size, 0);
+    return true;
+}
+
+void CachedDrawer::takeBackgroundRebuild()
+{
+    if (!m_workerRebuild)
+        return;
+    // A draw function spinning an event loop: the images belong to the paint in progress.
+    if (m_painting) {
+        QMetaObject::invokeMethod(
+            this, [this] { takeBackgroundRebuild(); }, Qt::QueuedConnection);
+        return;
+    }
+    const std::shared_ptr<WorkerRebuild> rebuild = std::move(m_workerRebuild);
+    m_workerRebuild.reset();
+    if (rebuild->cached().isBuilt()) {
+        // Counted, and under the image budget, as a paint's images are.
+        const PaintScope scope(m_painting, *m_images);
+        m_images->cachedSlotFor(rebuild->request().size) = std::move(rebuild->cached());
+        if (rebuild->bound().isBuilt())
+            m_images->bound() = std::move(rebuild->bound());
+    }
+    // Last: the host may delete the drawer from its slot.
+    Q_EMIT paintNeeded();
 }
 
 void CachedDrawer::paintItem(
@@ -313,6 +394,26 @@ qint64 CachedDrawer::imageBudget()
     return DrawerImages::budget();
 }
 
+void CachedDrawer::setBackgroundRebuild(bool enabled)
+{
+    m_backgroundRebuild = enabled;
+}
+
+bool CachedDrawer::backgroundRebuild() const
+{
+    return m_backgroundRebuild;
+}
+
+void CachedDrawer::setRebuildBudget(int milliseconds)
+{
+    RebuildBudget::setMilliseconds(milliseconds);
+}
+
+int CachedDrawer::rebuildBudget()
+{
+    return RebuildBudget::milliseconds();
+}
+
 void CachedDrawer::setCacheType(CacheType type)
 {
     m_cacheType = type;
@@ -333,10 +434,12 @@ void CachedDrawer::invalidate()
     markStale();
 }
 
-void CachedDrawer::markStale()
+void CachedDrawer::markStale(bool contentChanged)
 {
     m_stale = true;
     ++m_generation;
+    if (contentChanged)
+        m_contentGeneration = m_generation;
 }
 
 bool CachedDrawer::isValid() const

@@ -242,8 +242,7 @@ ImageSlot &DrawerImages::cachedSlotFor(const QSize &size)
     return chosen->slot;
 }
 
-const ImageSlot *DrawerImages::nearest(
-    const QSize &size, quint64 generation, bool anyGeneration) const
+const ImageSlot *DrawerImages::nearest(const QSize &size, quint64 oldestShown) const
 {
     const ImageSlot *best = nullptr;
     for (int i = 0; i < m_cachedCount; ++i) {
@@ -251,7 +250,7 @@ const ImageSlot *DrawerImages::nearest(
         // An image drawn before the latest stale mark is not shown, whatever its size: another
         // view's image of this size may predate an invalidation that this view already rebuilt
         // for.
-        if (!slot.isBuilt() || (!anyGeneration && slot.generation() != generation))
+        if (!slot.isBuilt() || slot.generation() < oldestShown)
             continue;
         if (sameSize(slot.size(), size))
             return &slot;

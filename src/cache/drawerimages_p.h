@@ -82,11 +82,11 @@ public:
     ImageSlot &bound() { return m_bound; }
 
     /*
-     * The image to show at device \a size: the nearest built cached image drawn at \a generation
-     * (any generation if \a anyGeneration), the bound image winning where it is strictly nearer
-     * in width or in height. Null when nothing is built.
+     * The image to show at device \a size: the nearest built cached image drawn at
+     * \a oldestShown or later (0 for any), the bound image winning where it is strictly nearer in
+     * width or in height. Null when nothing is built.
      */
-    const ImageSlot *nearest(const QSize &size, quint64 generation, bool anyGeneration) const;
+    const ImageSlot *nearest(const QSize &size, quint64 oldestShown) const;
 
     /*
      * Tiles: square pieces of the cached image at one device scale, for an area whose whole

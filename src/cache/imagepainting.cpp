@@ -6,9 +6,12 @@
 #include "devicescale_p.h"
 #include "discardingpaintdevice_p.h"
 #include "drawerimages_p.h"
+#include "imagedrawing_p.h"
+#include "rebuildbudget_p.h"
 #include "stalemark_p.h"
 #include "transformrestorer_p.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -71,6 +74,20 @@ private:
     Q_DISABLE_COPY(PainterSwap)
 };
 
+/*
+ * Under ImmediateCache and AdaptiveCache the bound image is shown only where the cached image
+ * of the size shown cannot be made. Building it anyway costs a second call of the draw function
+ * that nobody sees, which the rebuild budget, being there to save draw calls, leaves out.
+ */
+bool boundNeverShown(
+    const DrawerImages &images, CacheType type, const QSize &size, quint64 generation)
+{
+    if (!RebuildBudget::isOn() || (type != ImmediateCache && type != AdaptiveCache))
+        return false;
+    const ImageSlot *cached = images.current(size, generation);
+    return cached && !cached->image().isNull();
+}
+
 } // namespace
 
 } // namespace Easel
@@ -109,29 +126,32 @@ void CachedDrawer::rebuild(DrawContext &context, ImageSlot &slot, const QSize &s
 void CachedDrawer::drawInto(
     DrawContext &context, QImage &image, const QTransform &toImage, const QRectF *clip)
 {
-    ImagePainter imagePainter(image);
-    QPainter &painter = imagePainter.painter();
-    if (!toImage.isIdentity())
-        painter.setTransform(toImage, false);
-    // A tile shows only part of the area; the clip tells a draw function what it may skip.
-    if (clip && painter.isActive())
-        painter.setClipRect(*clip);
-    painter.setRenderHints(cacheRenderHints, true);
-    {
-        const PainterSwap swap(context, &painter);
-        m_drawFunction(&context);
-    }
-    imagePainter.end();
+    // Timed for the rebuild budget, which expects the next rebuild to cost as much.
+    QElapsedTimer timer;
+    timer.start();
+    drawOnImage(m_drawFunction, context, image, toImage, clip);
+    m_rebuildCost = timer.nsecsElapsed();
+    RebuildBudget::spend(m_rebuildCost);
 }
 
 void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const QSize &size)
 {
-    // A slot that was never built, or whose rebuild was left by an exception, is missing.
-    if (!m_images->anyCachedBuilt())
-        updateCachedImage(context, scale, size);
-    if (!m_images->bound().isBuilt())
-        updateBoundImage(context);
+    // Rebuilding on a worker, nothing is drawn in the paint; what the worker draws comes in.
+    if (!m_backgroundRebuild || m_cacheType == StaticCache) {
+        // A slot that was never built, or whose rebuild was left by an exception, is missing.
+        if (!m_images->anyCachedBuilt())
+            updateCachedImage(context, scale, size);
+        if (!m_images->bound().isBuilt()
+            && !boundNeverShown(*m_images, m_cacheType, size, m_generation))
+            updateBoundImage(context);
+    }
+    // While a worker rebuilds, what the drawer has stands in, whatever content it shows.
+    showImage(context, scale, size, m_workerRebuild ? 0 : m_generation);
+}
 
+void CachedDrawer::showImage(
+    DrawContext &context, const QSizeF &scale, const QSize &size, quint64 oldestShown)
+{
     QPainter *host = context.painter;
     // Qt warns at every call on a painter that is not active; there is nothing to draw on.
     if (!host || !host->isActive())
@@ -139,14 +159,17 @@ void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const Q
     if (size.width() <= 0 || size.height() <= 0)
         return; // nothing would be visible
 
-    const ImageSlot *chosen = m_images->nearest(size, m_generation, m_cacheType == StaticCache);
+    // A static cache keeps its first drawing by design.
+    if (m_cacheType == StaticCache)
+        oldestShown = 0;
+    const ImageSlot *chosen = m_images->nearest(size, oldestShown);
     // The bound image stands in where the cached one could not be made (an extreme zoom), and
     // only ImmediateCache and AdaptiveCache keep it across an invalidation: what is shown must
-    // show the content as it is now. A static cache keeps its first drawing by design.
+    // show the content as it is now.
     if (chosen == &m_images->bound() && m_cacheType != StaticCache
-        && chosen->generation() != m_generation) {
+        && chosen->generation() < oldestShown) {
         updateBoundImage(context);
-        chosen = m_images->nearest(size, m_generation, false);
+        chosen = m_images->nearest(size, oldestShown);
     }
     if (!chosen || chosen->image().isNull())
         return;
@@ -172,4 +195,22 @@ void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const Q
         QTransform::fromScale(scale.width(), scale.height()).inverted() * restorer.effective(),
         false);
     copyImage();
+}
+
+void Easel::drawOnImage(const DrawFunction &drawFunction, DrawContext &context, QImage &image,
+    const QTransform &toImage, const QRectF *clip)
+{
+    ImagePainter imagePainter(image);
+    QPainter &painter = imagePainter.painter();
+    if (!toImage.isIdentity())
+        painter.setTransform(toImage, false);
+    // A tile shows only part of the area; the clip tells a draw function what it may skip.
+    if (clip && painter.isActive())
+        painter.setClipRect(*clip);
+    painter.setRenderHints(cacheRenderHints, true);
+    {
+        const PainterSwap swap(context, &painter);
+        drawFunction(&context);
+    }
+    imagePainter.end();
 }
