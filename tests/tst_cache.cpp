@@ -426,8 +426,9 @@ void TestCache::policies()
             qPrintable(QStringLiteral("step %1 (%2): calls \"%3\", expected \"%4\"")
                            .arg(i)
                            .arg(step, probe.calls, expected)));
-        QVERIFY2(drawer.isValid() == (stale.at(i) == QLatin1Char('1')),
-            qPrintable(QStringLiteral("isValid() after step %1").arg(i)));
+        QVERIFY2(drawer.isStale() == (stale.at(i) == QLatin1Char('1')),
+            qPrintable(QStringLiteral("isStale() after step %1").arg(i)));
+        QCOMPARE(drawer.isValid(), drawer.isStale());
     }
 }
 

@@ -328,7 +328,7 @@ public:
     /*!
      * \brief Creates a drawer that draws with a copy of \a drawFunction, under NoCache.
      *
-     * The drawer starts stale (isValid() returns true) and without images.
+     * The drawer starts stale (isStale() returns true) and without images.
      */
     explicit CachedDrawer(DrawFunction drawFunction);
     ~CachedDrawer() override;
@@ -483,14 +483,19 @@ public:
     void invalidate();
 
     /*!
-     * \brief Returns the stale mark itself: \c true means the cache \e must be rebuilt.
+     * \brief Returns whether the drawer is stale: \c true means the next caching paint rebuilds
+     * the cached image.
      *
-     * Despite its name this is not "the cache is valid"; existing callers rely on this meaning,
-     * so it is kept. True after construction, invalidate(), setCacheType() and the expiry of the
-     * DeferredCache timer, until a paint rebuilds the cached image or an AdaptiveCache paint
-     * ends; false otherwise. The mark is cleared before the draw function runs, so one set while
-     * it runs (by the draw function itself, or by the timer expiring in an event loop it spins)
-     * stays set, and the next paint rebuilds.
+     * True after construction, invalidate(), setCacheType() and the expiry of the DeferredCache
+     * timer, until a paint rebuilds the cached image or an AdaptiveCache paint ends; false
+     * otherwise. The mark is cleared before the draw function runs, so one set while it runs (by
+     * the draw function itself, or by the timer expiring in an event loop it spins) stays set,
+     * and the next paint rebuilds.
+     */
+    bool isStale() const;
+    /*!
+     * \brief The same as isStale(), under its first name: \c true means the cache \e must be
+     * rebuilt, not that it is valid. New code reads better with isStale().
      */
     bool isValid() const;
 
@@ -534,7 +539,7 @@ private:
 
     DrawFunction m_drawFunction;
     CacheType m_cacheType;
-    // The stale mark that isValid() reports: true means the images must be rebuilt.
+    // The stale mark that isStale() reports: true means the images must be rebuilt.
     bool m_stale;
     // Counts the stale marks; each image records the count it was drawn at, so an image drawn
     // before the latest mark is never shown in place of a rebuilt one.

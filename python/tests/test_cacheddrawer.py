@@ -93,9 +93,10 @@ def test_immediate_cache_calls_python_only_when_needed(app, image):
     drawer = easel.CachedDrawer(recorder)
     drawer.setCacheType(easel.CacheType.ImmediateCache)
 
+    assert drawer.isStale() and drawer.isValid()
     paint(drawer, image)
     assert recorder.calls == 2  # the cached image, then the bound image
-    assert not drawer.isValid()
+    assert not drawer.isStale() and not drawer.isValid()
     for _ in range(5):
         image.fill(TRANSPARENT)
         paint(drawer, image)

@@ -442,6 +442,11 @@ void CachedDrawer::markStale(bool contentChanged)
         m_contentGeneration = m_generation;
 }
 
+bool CachedDrawer::isStale() const
+{
+    return m_stale;
+}
+
 bool CachedDrawer::isValid() const
 {
     return m_stale;
