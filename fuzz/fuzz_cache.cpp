@@ -2,14 +2,16 @@
 // SPDX-License-Identifier: MIT
 
 // A drawer driven through arbitrary sequences of policies, areas, transforms, invalidations,
-// timer expiries, throwing draw functions, released images and budgets, and paints onto five small
-// images (five views, one more than a drawer keeps). Beyond the sanitizers' checks it asserts what
+// timer expiries, throwing draw functions, released images, image and rebuild budgets, rebuilds
+// on worker threads, and paints onto five small images (five views, one more than a drawer
+// keeps). Beyond the sanitizers' checks it asserts what
 // must hold after every paint, normal or not: the context holds the host's painter again and the
 // host painter's transform is the one it had before. Where a paint's result can be read back (an
 // unrotated host, an area of the short list), it shows the content as it is since the latest
-// invalidation, whichever view drew the image. At the end, repainting every view while the
-// deferral timer expires settles: the timer stops, and with no more views than the drawer keeps,
-// a further round of paints draws nothing.
+// invalidation, whichever view drew the image (with rebuilds on a worker, which show the previous
+// image until the new one is in, nothing is read back). At the end, repainting every view while
+// the deferral timer expires and the workers finish settles: the timer stops, and with no more
+// views than the drawer keeps, a further round of paints draws nothing.
 #include "fuzzinput.h"
 
 #include <easel/cacheddrawer.h>
@@ -18,8 +20,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,11 +34,12 @@ struct DrawFailure
 {
 };
 
+// Read by draw functions on worker threads too.
 struct Scenario
 {
-    int throwCountdown = -1; // throw at this call of the draw function; -1 never
-    int version = 0; // the content; it changes only together with an invalidation
-    int draws = 0;
+    std::atomic<int> throwCountdown {-1}; // throw at this call of the draw function; -1 never
+    std::atomic<int> version {0}; // the content; it changes only together with an invalidation
+    std::atomic<int> draws {0};
 
     // Opaque and distinct for the first 256 versions; no blend of the black pen over any of
     // them has their blue.
@@ -45,12 +50,11 @@ struct Scenario
     {
         return [this](DrawContext *context) {
             ++draws;
-            if (throwCountdown == 0) {
-                throwCountdown = -1;
+            int countdown = throwCountdown.load();
+            while (countdown >= 0
+                && !throwCountdown.compare_exchange_weak(countdown, countdown - 1)) { }
+            if (countdown == 0)
                 throw DrawFailure();
-            }
-            if (throwCountdown > 0)
-                --throwCountdown;
             QPainter *painter = context->painter;
             if (!painter || !painter->isActive())
                 return;
@@ -223,10 +227,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             current = input.read<uint8_t>() % viewCount;
             break;
         case 7:
-            if (input.flag())
+            switch (input.read<uint8_t>() % 4) {
+            case 0:
                 drawer->releaseImages();
-            else
+                break;
+            case 1:
                 CachedDrawer::setImageBudget(input.read<uint8_t>() * 4096);
+                break;
+            case 2:
+                CachedDrawer::setRebuildBudget(input.read<uint8_t>() % 3);
+                break;
+            default:
+                drawer->setBackgroundRebuild(input.flag());
+                break;
+            }
             break;
         default: {
             bool readable = false;
@@ -240,12 +254,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const bool completed = paint(current, rect, toDevice);
             const CacheType policy = drawer->cacheType();
             if (completed && readable && scaleOnly && host.transform().isIdentity()
-                && policy != StaticCache && (policy == NoCache || isCaching(policy))) {
-                // A deferred paint may stretch the image of another area, or show nothing while
-                // no image could be made (beyond the size limit), until its countdown rebuilds;
-                // but where it shows an opaque fill, that is the content as it is now.
+                && !drawer->backgroundRebuild() && policy != StaticCache
+                && (policy == NoCache || isCaching(policy))) {
+                // A deferred paint, or one whose rebuild the frame's budget put off, may stretch
+                // the image of another area, or show nothing while no image could be made
+                // (beyond the size limit), until it rebuilds; but where it shows an opaque
+                // fill, that is the content as it is now.
                 const QRgb shown = targets[current].pixel(point);
-                if (policy == DeferredCache)
+                if (policy == DeferredCache || CachedDrawer::rebuildBudget() > 0)
                     check(!Scenario::isFill(shown) || shown == scenario.colour());
                 else
                     check(shown == scenario.colour());
@@ -260,12 +276,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int views = 0;
     for (const LastPaint &view : last)
         views += view.painted ? 1 : 0;
-    for (int round = 0; round < 4; ++round) {
+    // A worker rebuilds one size at a time, each begun at a paint; a frame's budget may put
+    // rebuilds off to the next round.
+    const bool spread = drawer->backgroundRebuild() || CachedDrawer::rebuildBudget() > 0;
+    const int rounds = spread ? 4 + 2 * viewCount : 4;
+    for (int round = 0; round < rounds; ++round) {
         expireTimer(*drawer);
         for (int view = 0; view < viewCount; ++view) {
             if (last[view].painted)
                 paint(view, last[view].rect, last[view].toDevice);
         }
+        // Lets the workers finish and the frame end: images come in, put-off drawers ask.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
     QTimer *timer = drawer->findChild<QTimer *>();
     check(!timer->isActive());
@@ -278,5 +301,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(scenario.draws == before);
     }
     CachedDrawer::setImageBudget(0);
+    CachedDrawer::setRebuildBudget(0);
     return 0;
 }

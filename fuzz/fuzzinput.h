@@ -11,14 +11,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-// A property that every input must keep; breaking it is a finding like a sanitizer report.
-inline void check(bool condition)
+// A property that every input must keep; breaking it is a finding like a sanitizer report. The
+// line of the broken check is printed, as a sanitizer's stack would show it.
+inline void check(bool condition, int line = __builtin_LINE())
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "check failed at line %d\n", line);
         std::abort();
+    }
 }
 
 // Reads values straight from the fuzzer's bytes. Doubles are taken bit for bit, so NaNs,

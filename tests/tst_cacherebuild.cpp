@@ -202,6 +202,7 @@ private Q_SLOTS:
     void backgroundRebuildShowsPreviousUntilReady_data();
     void backgroundRebuildShowsPreviousUntilReady();
     void invalidateDuringBackgroundRebuildIsKept();
+    void backgroundRebuildSwitchedOffWhileItRuns();
     void drawerDeletedWhileRebuildWaits_data();
     void drawerDeletedWhileRebuildWaits();
     void drawerDeletedFromItsCompletion();
@@ -435,6 +436,28 @@ void TestCacheRebuild::invalidateDuringBackgroundRebuildIsKept()
     QCOMPARE(held.paint(1).pixel(5, 5), red);
     QCOMPARE(held.settle(1), drawnDirectly(blue, 1));
     QCOMPARE(held.guiCalls, 0);
+}
+
+void TestCacheRebuild::backgroundRebuildSwitchedOffWhileItRuns()
+{
+    // Images of the old content at two sizes, so that a paint has one to stretch.
+    HeldDrawer held(DeferredCache);
+    held.settle(1);
+    held.settle(2);
+    QSignalSpy asked(held.drawer.get(), &CachedDrawer::paintNeeded);
+    const QRgb blue = qRgb(0, 0, 200);
+    held.colour = blue;
+    held.drawer->invalidate();
+    held.paint(2);
+    QTRY_VERIFY(held.drawing);
+    // The new content is still being drawn on the worker when paints go back to the GUI thread:
+    // they draw it themselves.
+    held.drawer->setBackgroundRebuild(false);
+    QCOMPARE(held.paint(2), drawnDirectly(blue, 2));
+    // What the worker drew comes in afterwards and must not take the paint's image's place.
+    held.gate.release();
+    QVERIFY(asked.wait(5000));
+    QCOMPARE(held.paint(2), drawnDirectly(blue, 2));
 }
 
 void TestCacheRebuild::drawerDeletedWhileRebuildWaits_data()

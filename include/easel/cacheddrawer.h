@@ -445,7 +445,8 @@ public:
      * shows (nothing before the first image is ready), and make no call of the draw function;
      * when the rebuild has finished, the drawer takes the image in and emits paintNeeded(), so
      * connect it to a repaint of the area. A drawer rebuilds one image at a time; a size or
-     * content asked for meanwhile is rebuilt after it, so no invalidate() is lost. It applies to
+     * content asked for meanwhile is rebuilt after it, so no invalidate() is lost; switched off
+     * meanwhile, the next paint rebuilds in the paint again. It applies to
      * ImmediateCache, AdaptiveCache and DeferredCache, whose bound image is then not built (a
      * zoom stretches the nearest cached image), except where the cached image cannot be made;
      * StaticCache and the tiles of a deep zoom still draw in the paint.

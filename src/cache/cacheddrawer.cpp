@@ -340,10 +340,13 @@ void CachedDrawer::takeBackgroundRebuild()
     }
     const std::shared_ptr<WorkerRebuild> rebuild = std::move(m_workerRebuild);
     m_workerRebuild.reset();
-    if (rebuild->cached().isBuilt()) {
+    // A paint may have drawn the same size since, with worker rebuilds switched off: the newer
+    // image stays.
+    const QSize size = rebuild->request().size;
+    if (rebuild->cached().isBuilt() && !m_images->current(size, m_generation)) {
         // Counted, and under the image budget, as a paint's images are.
         const PaintScope scope(m_painting, *m_images);
-        m_images->cachedSlotFor(rebuild->request().size) = std::move(rebuild->cached());
+        m_images->cachedSlotFor(size) = std::move(rebuild->cached());
         if (rebuild->bound().isBuilt())
             m_images->bound() = std::move(rebuild->bound());
     }
@@ -397,6 +400,10 @@ qint64 CachedDrawer::imageBudget()
 void CachedDrawer::setBackgroundRebuild(bool enabled)
 {
     m_backgroundRebuild = enabled;
+    // A rebuild still on a worker counted as done for the paints that started it; paints on
+    // this thread from now on draw for themselves.
+    if (!enabled && m_workerRebuild)
+        m_stale = true;
 }
 
 bool CachedDrawer::backgroundRebuild() const

@@ -145,8 +145,9 @@ void CachedDrawer::paintImage(DrawContext &context, const QSizeF &scale, const Q
             && !boundNeverShown(*m_images, m_cacheType, size, m_generation))
             updateBoundImage(context);
     }
-    // While a worker rebuilds, what the drawer has stands in, whatever content it shows.
-    showImage(context, scale, size, m_workerRebuild ? 0 : m_generation);
+    // While a worker rebuilds, what the drawer has stands in, whatever content it shows; once
+    // worker rebuilds are off, paints rebuild here and show the content as it is.
+    showImage(context, scale, size, m_backgroundRebuild && m_workerRebuild ? 0 : m_generation);
 }
 
 void CachedDrawer::showImage(
