@@ -23,6 +23,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
@@ -31,6 +32,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -107,25 +110,42 @@ enum class Frame
     Pan, // the view moves by 50 device pixels, back and forth
 };
 
+// The one item in a view of kViewSize at \a zoom, centred.
+template<typename Item> struct ZoomedView
+{
+    explicit ZoomedView(double zoom) : scene(QRectF(QPointF(0, 0), kItemSize))
+    {
+        QPixmapCache::setCacheLimit(1024 * 1024); // 1 GiB: Qt's cache never evicts here
+        QPixmapCache::clear();
+        item = new Item;
+        scene.addItem(item);
+        view.setScene(&scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(kViewSize);
+        view.scale(zoom, zoom);
+        view.centerOn(kItemSize.width() / 2, kItemSize.height() / 2);
+    }
+    void render() { view.viewport()->render(&target); }
+    void pan(int step)
+    {
+        QScrollBar *horizontal = view.horizontalScrollBar();
+        horizontal->setValue(horizontal->value() + (step % 2 ? -50 : 50));
+    }
+
+    QGraphicsScene scene;
+    QGraphicsView view;
+    Item *item = nullptr;
+    QImage target {kViewSize, QImage::Format_ARGB32_Premultiplied};
+};
+
 template<typename Item> void zoomFrames(benchmark::State &state, Frame frame)
 {
-    const double zoom = double(state.range(0));
-    QPixmapCache::setCacheLimit(1024 * 1024); // 1 GiB: Qt's cache never evicts here
-    QPixmapCache::clear();
-    QGraphicsScene scene(QRectF(QPointF(0, 0), kItemSize));
-    auto *item = new Item;
-    scene.addItem(item);
-    QGraphicsView view(&scene);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setFrameShape(QFrame::NoFrame);
-    view.resize(kViewSize);
-    view.scale(zoom, zoom);
-    view.centerOn(kItemSize.width() / 2, kItemSize.height() / 2);
-    QImage target(kViewSize, QImage::Format_ARGB32_Premultiplied);
-    const auto render = [&] { view.viewport()->render(&target); };
+    ZoomedView<Item> zoomed(double(state.range(0)));
+    Item *item = zoomed.item;
+    const auto render = [&] { zoomed.render(); };
     render();
-    QScrollBar *horizontal = view.horizontalScrollBar();
     int step = 0;
     for (auto _ : state) {
         switch (frame) {
@@ -138,11 +158,45 @@ template<typename Item> void zoomFrames(benchmark::State &state, Frame frame)
         case Frame::Unchanged:
             break;
         case Frame::Pan:
-            horizontal->setValue(horizontal->value() + (step++ % 2 ? -50 : 50));
+            zoomed.pan(step++);
             break;
         }
         render();
     }
+}
+
+// The process's resident memory now and at its peak, in KiB, from /proc/self/status.
+std::pair<long, long> residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long now = -1, peak = -1;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            now = std::strtol(line.c_str() + 6, nullptr, 10);
+        else if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return {now, peak};
+}
+
+/*
+ * Memory is measured in a process of its own for each item and zoom, so that nothing another
+ * benchmark left behind counts: a first frame, then 20 pans, as in the benchmarks. Prints the
+ * resident memory at the end and at the peak, in KiB.
+ */
+template<typename Item> int probeMemory(int argc, char **argv, double zoom)
+{
+    QApplication app(argc, argv);
+    ZoomedView<Item> zoomed(zoom);
+    zoomed.render();
+    for (int step = 0; step < 20; ++step) {
+        zoomed.pan(step);
+        zoomed.render();
+    }
+    const auto [now, peak] = residentKiB();
+    std::printf("%ld %ld\n", now, peak);
+    return 0;
 }
 
 void BM_DrawerZoom(benchmark::State &state, Frame frame)
@@ -375,6 +429,29 @@ void printSummary(const CollectingReporter &reporter)
         std::printf("\n");
     }
 
+    std::printf("\nResident memory of a process that shows the item and pans it 20 times, MB"
+                " (goal: drawer <= 1.5 x Qt's):\n");
+    std::printf("%6s %14s %14s %8s %14s %14s %8s\n", "zoom", "drawer", "Qt", "ratio", "drawer peak",
+        "Qt peak", "ratio");
+    for (int zoom : {1, 4, 8, 16, 64}) {
+        const auto probe = [zoom](const char *kind) -> std::pair<double, double> {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory-probe=%1:%2").arg(QLatin1String(kind)).arg(zoom)});
+            if (!child.waitForFinished(120000) || child.exitCode() != 0)
+                return {-1, -1};
+            long now = -1, peak = -1;
+            if (std::sscanf(child.readAllStandardOutput().constData(), "%ld %ld", &now, &peak) != 2)
+                return {-1, -1};
+            return {now / 1024.0, peak / 1024.0};
+        };
+        const auto ours = probe("drawer");
+        const auto qt = probe("qt");
+        std::printf("%6d %14.1f %14.1f %8.2f %14.1f %14.1f %8.2f\n", zoom, ours.first, qt.first,
+            qt.first > 0 ? ours.first / qt.first : -1.0, ours.second, qt.second,
+            qt.second > 0 ? ours.second / qt.second : -1.0);
+    }
+
     std::printf("\nA zoom step over a scene of many items, in this run"
                 " (goal: with the budget or on workers, no frame over 16 ms):\n");
     std::printf(
@@ -400,5 +477,13 @@ void printSummary(const CollectingReporter &reporter)
 
 int main(int argc, char **argv)
 {
+    const char probe[] = "--memory-probe=";
+    if (argc == 2 && std::strncmp(argv[1], probe, sizeof probe - 1) == 0) {
+        const char *what = argv[1] + sizeof probe - 1;
+        const double zoom = std::atof(std::strchr(what, ':') ? std::strchr(what, ':') + 1 : "1");
+        if (std::strncmp(what, "drawer:", 7) == 0)
+            return probeMemory<DrawerItem>(argc, argv, zoom);
+        return probeMemory<QtCachedItem>(argc, argv, zoom);
+    }
     return Easel::benchmarkMain<CollectingReporter>(argc, argv, printSummary);
 }
