@@ -36,7 +36,8 @@ constexpr int kSide = 1000; // the measured area, in device pixels
 class CostlyContent
 {
 public:
-    explicit CostlyContent(int pathCount)
+    // \a opaque content fills its area first, as an item with a background does.
+    explicit CostlyContent(int pathCount, bool opaque = false) : m_opaque(opaque)
     {
         QRandomGenerator random(12345);
         for (int i = 0; i < pathCount; ++i) {
@@ -55,6 +56,9 @@ public:
     void draw(DrawContext *context) const
     {
         QPainter *painter = context->painter;
+        if (m_opaque)
+            painter->fillRect(
+                QRectF(0, 0, context->rect.width(), context->rect.height()), QColor(250, 248, 240));
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->scale(context->rect.width(), context->rect.height());
@@ -72,6 +76,7 @@ public:
     }
 
 private:
+    const bool m_opaque;
     std::vector<QPainterPath> m_paths;
     std::vector<QColor> m_colours;
 };
@@ -79,6 +84,12 @@ private:
 const CostlyContent &areaContent()
 {
     static const CostlyContent content(2000);
+    return content;
+}
+
+const CostlyContent &opaqueContent()
+{
+    static const CostlyContent content(2000, true);
     return content;
 }
 
@@ -241,6 +252,32 @@ void BM_DrawerInScene(benchmark::State &state)
         renderScene(scene, painter, target.size());
 }
 
+// Content with a background of its own: the drawer keeps it as an opaque image, which Qt copies
+// instead of blending; Qt's cache keeps a premultiplied pixmap whatever it holds.
+void BM_OpaqueDrawerInScene(benchmark::State &state)
+{
+    QGraphicsScene scene(0, 0, kSide, kSide);
+    scene.addItem(new DrawerItem(opaqueContent(), QSizeF(kSide, kSide)));
+    QImage target = transparentTarget(QSize(kSide, kSide));
+    QPainter painter(&target);
+    renderScene(scene, painter, target.size());
+    for (auto _ : state)
+        renderScene(scene, painter, target.size());
+}
+
+void BM_OpaqueQtDeviceCoordinateCache(benchmark::State &state)
+{
+    QGraphicsScene scene(0, 0, kSide, kSide);
+    auto *item = new ContentItem(opaqueContent(), QSizeF(kSide, kSide));
+    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    scene.addItem(item);
+    QImage target = transparentTarget(QSize(kSide, kSide));
+    QPainter painter(&target);
+    renderScene(scene, painter, target.size());
+    for (auto _ : state)
+        renderScene(scene, painter, target.size());
+}
+
 // --- (d): a continuous resize -------------------------------------------------------------------
 
 void resizeEveryPaint(benchmark::State &state, CacheType type)
@@ -351,6 +388,8 @@ BENCHMARK(BM_ImmediateCacheMiss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtDeviceCoordinateCache)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawerInScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpaqueDrawerInScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpaqueQtDeviceCoordinateCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeferredWhileResizing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImmediateWhileResizing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneCachedDrawer)->Unit(benchmark::kMicrosecond);
@@ -430,6 +469,8 @@ void printSummary(const CollectingReporter &reporter)
         "BM_QtDeviceCoordinateCache/0", "BM_ImmediateCacheHit", "");
     printRatio(reporter, "(c) Qt DeviceCoordinateCache hit / drawer in the same scene",
         "BM_QtDeviceCoordinateCache/0", "BM_DrawerInScene", "");
+    printRatio(reporter, "(c) opaque content: drawer in a scene / Qt DeviceCoordinateCache hit",
+        "BM_OpaqueDrawerInScene", "BM_OpaqueQtDeviceCoordinateCache", "goal <= 0.9");
     printRatio(reporter, "(c) Qt DeviceCoordinateCache miss / ImmediateCache miss",
         "BM_QtDeviceCoordinateCache/1", "BM_ImmediateCacheMiss", "");
     printRatio(reporter, "(d) ImmediateCache resizing / DeferredCache resizing",

@@ -228,6 +228,8 @@ private Q_SLOTS:
     void deepZoomDeferred();
 
     void imageProperties();
+    void opaqueImagesShowTheSamePixels_data();
+    void opaqueImagesShowTheSamePixels();
     void nearestImage_data();
     void nearestImage();
     void oneToOneCopy_data();
@@ -1360,6 +1362,79 @@ void TestCache::imageProperties()
         QCOMPARE(int(image.hints), 0xf);
 #endif
     }
+}
+
+/*
+ * An image without transparency is kept in an opaque format. What a paint shows must not tell:
+ * the same content with one transparent pixel in a corner (kept premultiplied) shows the same
+ * pixels everywhere but there, under every host state.
+ */
+void TestCache::opaqueImagesShowTheSamePixels_data()
+{
+    QTest::addColumn<QString>("host");
+    for (const char *host : {"plain", "half opacity", "multiply", "onto RGB32", "stretched",
+             "world matrix off", "redrawn translucent"})
+        QTest::newRow(host) << QString::fromLatin1(host);
+}
+
+void TestCache::opaqueImagesShowTheSamePixels()
+{
+    QFETCH(QString, host);
+    const auto render = [&host](bool cornerHole) {
+        bool translucent = false;
+        CachedDrawer drawer([&](DrawContext *context) {
+            QPainter *painter = context->painter;
+            QLinearGradient gradient(0, 0, context->rect.width(), context->rect.height());
+            gradient.setColorAt(0, QColor(200, 30, 40));
+            gradient.setColorAt(1, QColor(20, 90, 220, translucent ? 120 : 255));
+            painter->fillRect(
+                QRectF(0, 0, context->rect.width(), context->rect.height()), gradient);
+            if (cornerHole) {
+                painter->setCompositionMode(QPainter::CompositionMode_Clear);
+                painter->fillRect(QRectF(0, 0, 1, 1), Qt::transparent);
+            }
+        });
+        drawer.setCacheType(host == QLatin1String("stretched") ? DeferredCache : ImmediateCache);
+        QImage target(120, 90,
+            host == QLatin1String("onto RGB32") ? QImage::Format_RGB32
+                                                : QImage::Format_ARGB32_Premultiplied);
+        target.fill(QColor(10, 200, 10, 255));
+        const auto paint = [&](qreal zoom) {
+            QPainter painter(&target);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (host == QLatin1String("half opacity"))
+                painter.setOpacity(0.5);
+            if (host == QLatin1String("multiply"))
+                painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+            painter.scale(zoom, zoom);
+            if (host == QLatin1String("world matrix off"))
+                painter.setWorldMatrixEnabled(false);
+            const QRectF area(0, 0, 60, 45);
+            const QTransform toDevice = QTransform::fromScale(zoom, zoom);
+            DrawContext context(&painter, area, toDevice);
+            drawer.paint(&context);
+        };
+        paint(1);
+        if (host == QLatin1String("stretched"))
+            paint(1.7); // stretches the image of zoom 1 until the countdown ends
+        if (host == QLatin1String("redrawn translucent")) {
+            translucent = true;
+            drawer.invalidate();
+            paint(1);
+        }
+        paint(host == QLatin1String("stretched") ? 1.7 : 1);
+        return target;
+    };
+    const QImage opaque = render(false);
+    const QImage withHole = render(true);
+    int differing = 0;
+    for (int y = 0; y < opaque.height(); ++y) {
+        for (int x = 0; x < opaque.width(); ++x) {
+            if ((x > 3 || y > 3) && opaque.pixel(x, y) != withHole.pixel(x, y))
+                ++differing;
+        }
+    }
+    QCOMPARE(differing, 0);
 }
 
 // Images of 200 x 100 (cached, red) and 100 x 50 (bound, blue) are kept by StaticCache; later

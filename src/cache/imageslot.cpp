@@ -22,7 +22,31 @@ QImage createCacheImage(const QSize &size)
     return image;
 }
 
+// Whether every pixel of a premultiplied ARGB image is opaque; stops at the first row that is not.
+bool allOpaque(const QImage &image)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *pixel = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb together = 0xffffffffu;
+        for (int x = 0; x < width; ++x)
+            together &= pixel[x];
+        if (qAlpha(together) != 255)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void ImageSlot::finish(quint64 generation)
+{
+    m_built = true;
+    m_generation = generation;
+    if (!m_image.isNull() && m_image.format() == QImage::Format_ARGB32_Premultiplied
+        && allOpaque(m_image))
+        m_image.reinterpretAsFormat(QImage::Format_RGB32);
+}
 
 QImage &ImageSlot::prepare(const QSize &size)
 {
@@ -34,6 +58,9 @@ QImage &ImageSlot::prepareToOverwrite(const QSize &size)
 {
     m_built = false;
     m_requestedSize = size;
+    // The pixels of an opaque drawing are drawn over as premultiplied ARGB again.
+    if (m_image.format() == QImage::Format_RGB32)
+        m_image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     if (m_image.size() != size) {
         m_image = QImage(); // release the old pixels before asking for the new ones
         m_image = createCacheImage(size);

@@ -15,6 +15,10 @@ namespace Easel {
  * or whose last rebuild did not finish (the draw function threw), counts as missing, so that a
  * half-drawn image is never shown. The image object itself stays in place for the slot's life;
  * a rebuild at an unchanged size clears and reuses its pixels.
+ *
+ * A finished drawing without a pixel of any transparency is kept as QImage::Format_RGB32, the
+ * same bytes, which Qt copies where it would blend a premultiplied image: the test runs once per
+ * rebuild, not at every paint. The image goes back to premultiplied ARGB for the next drawing.
  */
 class ImageSlot
 {
@@ -35,11 +39,7 @@ public:
     QImage &prepare(const QSize &size);
     // The same without clearing the pixels, for a slot whose every pixel is written next.
     QImage &prepareToOverwrite(const QSize &size);
-    void finish(quint64 generation)
-    {
-        m_built = true;
-        m_generation = generation;
-    }
+    void finish(quint64 generation);
     // Gives the pixels back; the slot is missing again.
     void release();
     qint64 byteCount() const { return m_image.sizeInBytes(); }
