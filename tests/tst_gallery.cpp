@@ -1,14 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-// Runs the gallery as a user would, once with every service on and once with every service off,
-// and checks each tile of the two screenshots.
+// Builds the gallery's window as a user sees it, once with every service on and once with every
+// service off, and checks each tile of the two pictures.
+#include "gallerywindow.h"
+
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QPixmap>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstdlib>
@@ -19,9 +18,7 @@ namespace {
 struct Screenshot
 {
     QImage image;
-    QColor cardColor;
-    QHash<QString, QRect> contentRects;
-    QHash<QString, QString> kinds;
+    QHash<QString, TilePlacement> tiles;
 };
 
 // Every service of the library must have its tile.
@@ -47,6 +44,9 @@ constexpr int kRoundingTolerance = 24;
 // channel by up to 15.
 constexpr int kEffectTolerance = 4;
 
+// Long enough for a sanitized build to act out the still frame.
+constexpr int kStillFrameTimeoutMilliseconds = 60000;
+
 bool differ(QRgb a, QRgb b, int tolerance = kRoundingTolerance)
 {
     return std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance
@@ -66,6 +66,25 @@ template<typename Predicate> double shareOfPixels(const QRect &rect, Predicate d
     return rect.isEmpty() ? 0.0 : double(count) / (rect.width() * rect.height());
 }
 
+// The window built from \a options at the size it asks for, pictured once its still frame is
+// ready; a null image if it never gets ready.
+Screenshot shoot(const GalleryOptions &options)
+{
+    GalleryWindow window(options);
+    QSignalSpy ready(&window, &GalleryWindow::stillFrameReady);
+    window.setFixedSize(window.sizeHint());
+    window.show();
+    Screenshot shot;
+    if (!ready.wait(kStillFrameTimeoutMilliseconds))
+        return shot;
+    const QPixmap picture = window.grab();
+    shot.image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    const QVector<TilePlacement> placements = window.tilePlacements(picture.devicePixelRatio());
+    for (const TilePlacement &placement : placements)
+        shot.tiles.insert(placement.name, placement);
+    return shot;
+}
+
 } // namespace
 
 class TestGallery : public QObject
@@ -81,76 +100,41 @@ private Q_SLOTS:
     void tileShowsItsService();
 
 private:
-    Screenshot render(const QStringList &extraArguments);
     void addTileRows();
 
-    QTemporaryDir m_directory;
     Screenshot m_on;
     Screenshot m_off;
 };
 
-Screenshot TestGallery::render(const QStringList &extraArguments)
-{
-    const QString name = extraArguments.isEmpty() ? QStringLiteral("on") : QStringLiteral("off");
-    const QString imageFile = m_directory.filePath(name + QStringLiteral(".png"));
-    const QString tilesFile = m_directory.filePath(name + QStringLiteral(".json"));
-
-    QProcess gallery;
-    gallery.setProcessChannelMode(QProcess::ForwardedChannels);
-    gallery.start(QString::fromUtf8(EASEL_GALLERY_EXECUTABLE),
-        QStringList {
-            QStringLiteral("--screenshot"), imageFile, QStringLiteral("--tiles"), tilesFile}
-            + extraArguments);
-    Screenshot shot;
-    if (!gallery.waitForFinished(60000) || gallery.exitStatus() != QProcess::NormalExit
-        || gallery.exitCode() != 0) {
-        qWarning("the gallery failed: exit code %d", gallery.exitCode());
-        return shot;
-    }
-
-    shot.image = QImage(imageFile).convertToFormat(QImage::Format_RGB32);
-    QFile tiles(tilesFile);
-    if (!tiles.open(QIODevice::ReadOnly))
-        return shot;
-    const QJsonObject root = QJsonDocument::fromJson(tiles.readAll()).object();
-    shot.cardColor = QColor(root.value(QStringLiteral("cardColor")).toString());
-    const QJsonArray entries = root.value(QStringLiteral("tiles")).toArray();
-    for (const QJsonValue &value : entries) {
-        const QJsonObject entry = value.toObject();
-        const QString tileName = entry.value(QStringLiteral("name")).toString();
-        shot.contentRects.insert(tileName,
-            QRect(entry.value(QStringLiteral("x")).toInt(),
-                entry.value(QStringLiteral("y")).toInt(),
-                entry.value(QStringLiteral("width")).toInt(),
-                entry.value(QStringLiteral("height")).toInt()));
-        shot.kinds.insert(tileName, entry.value(QStringLiteral("kind")).toString());
-    }
-    return shot;
-}
-
 void TestGallery::initTestCase()
 {
-    QVERIFY(m_directory.isValid());
-    m_on = render({});
-    m_off = render({QStringLiteral("--effects-off")});
+    GalleryOptions on;
+    on.stillFrame = true;
+    GalleryOptions off = on;
+    off.servicesOff = true;
+    m_on = shoot(on);
+    m_off = shoot(off);
     QVERIFY(!m_on.image.isNull());
     QVERIFY(!m_off.image.isNull());
-    QCOMPARE(m_on.image.size(), QSize(1400, 900));
     QCOMPARE(m_off.image.size(), m_on.image.size());
 }
 
 void TestGallery::showsEveryService()
 {
-    QStringList names = m_on.contentRects.keys();
+    QStringList names = m_on.tiles.keys();
     names.sort();
     QStringList expected = kExpectedTiles;
     expected.sort();
     QCOMPARE(names, expected);
-    // The same layout either way, or comparing the two pictures would mean nothing.
-    QCOMPARE(m_off.contentRects, m_on.contentRects);
     const QRect window = m_on.image.rect();
-    for (const QRect &rect : std::as_const(m_on.contentRects))
-        QVERIFY2(window.contains(rect), qPrintable(QStringLiteral("a tile leaves the window")));
+    for (const TilePlacement &tile : std::as_const(m_on.tiles)) {
+        // The same layout either way, or comparing the two pictures would mean nothing.
+        const TilePlacement &off = m_off.tiles[tile.name];
+        QCOMPARE(off.content, tile.content);
+        QCOMPARE(off.figure, tile.figure);
+        QVERIFY2(window.contains(tile.content) && window.contains(tile.figure | tile.content),
+            qPrintable(tile.name + QStringLiteral(" leaves the window")));
+    }
 }
 
 void TestGallery::addTileRows()
@@ -168,9 +152,9 @@ void TestGallery::tileRendersSomething_data()
 void TestGallery::tileRendersSomething()
 {
     QFETCH(QString, name);
-    const QRect rect = m_on.contentRects.value(name);
+    const QRect rect = m_on.tiles.value(name).content;
     QVERIFY(!rect.isEmpty());
-    const QRgb card = m_on.cardColor.rgb();
+    const QRgb card = Tile::cardColor().rgb();
     const double share
         = shareOfPixels(rect, [&](int x, int y) { return differ(m_on.image.pixel(x, y), card); });
     QVERIFY2(share > 0.05, qPrintable(QStringLiteral("only %1 of the tile is painted").arg(share)));
@@ -184,31 +168,38 @@ void TestGallery::tileShowsItsService_data()
 void TestGallery::tileShowsItsService()
 {
     QFETCH(QString, name);
-    const QRect rect = m_on.contentRects.value(name);
-    const QString kind = m_on.kinds.value(name);
+    const TilePlacement tile = m_on.tiles.value(name);
     const auto shareDiffering = [&](int tolerance) {
-        return shareOfPixels(rect, [&](int x, int y) {
+        return shareOfPixels(tile.content, [&](int x, int y) {
             return differ(m_on.image.pixel(x, y), m_off.image.pixel(x, y), tolerance);
         });
     };
 
-    if (kind == QStringLiteral("cache")) {
-        // A drawer that caches must show what drawing directly shows: its image lands one pixel
-        // on one device pixel.
+    switch (tile.kind) {
+    case Tile::Kind::Cache:
+    case Tile::Kind::DeepZoom: {
+        // A drawer that caches must show what drawing directly shows: its images land one pixel
+        // on one device pixel, and tiles meet without a seam.
         const double share = shareDiffering(kRoundingTolerance);
         QVERIFY2(share < 0.002,
             qPrintable(
                 QStringLiteral("%1 of the cached tile differs from direct drawing").arg(share)));
-    } else if (kind == QStringLiteral("guard")) {
+        break;
+    }
+    case Tile::Kind::Guard:
         // The guard changes how the mouse is delivered, not how anything looks.
         QCOMPARE(shareDiffering(0), 0.0);
-    } else {
+        break;
+    case Tile::Kind::Effect:
+    case Tile::Kind::Geometry: {
         const double share = shareDiffering(kEffectTolerance);
         QVERIFY2(share > 0.01,
             qPrintable(QStringLiteral("the tile looks the same without its service (%1 differs)")
                            .arg(share)));
+        break;
+    }
     }
 }
 
-QTEST_GUILESS_MAIN(TestGallery)
+QTEST_MAIN(TestGallery)
 #include "tst_gallery.moc"

@@ -23,7 +23,10 @@
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
+
+#include <cmath>
 
 #include <utility>
 
@@ -32,6 +35,7 @@ namespace {
 constexpr qreal kMargin = 18;
 constexpr qreal kHeadingHeight = 26;
 constexpr qreal kRowGap = 14;
+constexpr int kPanelWidth = 300;
 
 QPointF centredIn(const QSizeF &outer, const QSizeF &inner)
 {
@@ -49,8 +53,9 @@ QFont monospaceFont(qreal pointSize)
 
 } // namespace
 
-GalleryWindow::GalleryWindow(QWidget *parent)
+GalleryWindow::GalleryWindow(const GalleryOptions &options, QWidget *parent)
     : QWidget(parent)
+    , m_options(options)
     , m_scene(new QGraphicsScene(this))
     , m_view(new GalleryView(m_scene, this))
     , m_panel(new ControlPanel(this))
@@ -62,7 +67,7 @@ GalleryWindow::GalleryWindow(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view, 1);
-    m_panel->setFixedWidth(300);
+    m_panel->setFixedWidth(kPanelWidth);
     layout->addWidget(m_panel);
 
     qreal top = kMargin;
@@ -81,20 +86,68 @@ GalleryWindow::GalleryWindow(QWidget *parent)
         m_scene->itemsBoundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin));
 
     // One guard serves any number of widgets; the window owns it.
-    m_guard = new GraphicsViewportMouseGuard(this);
-    m_view->viewport()->installEventFilter(m_guard);
+    if (!m_options.servicesOff) {
+        m_guard = new GraphicsViewportMouseGuard(this);
+        m_view->viewport()->installEventFilter(m_guard);
+    }
 
     connectControls();
 
     // Readouts change from a timer, never from inside paint(): changing an item while it is
-    // painted would schedule the next paint, for ever.
-    m_readoutTimer = new QTimer(this);
-    connect(m_readoutTimer, &QTimer::timeout, this, &GalleryWindow::refreshReadouts);
-    m_readoutTimer->start(250);
-    refreshReadouts();
+    // painted would schedule the next paint, for ever. A still frame shows no timings.
+    if (!m_options.stillFrame) {
+        m_readoutTimer = new QTimer(this);
+        connect(m_readoutTimer, &QTimer::timeout, this, &GalleryWindow::refreshReadouts);
+        m_readoutTimer->start(250);
+        refreshReadouts();
+    }
 }
 
 GalleryWindow::~GalleryWindow() = default;
+
+QSize GalleryWindow::sizeHint() const
+{
+    const QRectF scene = m_scene->sceneRect();
+    return QSize(int(std::ceil(scene.width())) + kPanelWidth, int(std::ceil(scene.height())));
+}
+
+QRect GalleryWindow::inWindow(const Tile *tile, const QRectF &inTile, qreal pixelRatio) const
+{
+    if (inTile.isEmpty())
+        return QRect();
+    const QRect inViewport = m_view->mapFromScene(tile->mapRectToScene(inTile)).boundingRect();
+    const QPoint topLeft = m_view->viewport()->mapTo(this, inViewport.topLeft());
+    const QRectF scaled(QPointF(topLeft) * pixelRatio, QSizeF(inViewport.size()) * pixelRatio);
+    return QRect(
+        qRound(scaled.x()), qRound(scaled.y()), qRound(scaled.width()), qRound(scaled.height()));
+}
+
+QVector<TilePlacement> GalleryWindow::tilePlacements(qreal pixelRatio) const
+{
+    QVector<TilePlacement> placements;
+    for (const Tile *tile : m_tiles) {
+        placements.append(
+            {tile->name(), tile->kind(), inWindow(tile, tile->contentRect(), pixelRatio),
+                inWindow(tile, tile->figureRect(), pixelRatio)});
+    }
+    return placements;
+}
+
+void GalleryWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Acted out once the window is on screen, since a still frame measures real paints.
+    if (m_options.stillFrame && !m_staged) {
+        m_staged = true;
+        QTimer::singleShot(0, this, &GalleryWindow::stageStillFrame);
+    }
+}
+
+void GalleryWindow::stageStillFrame()
+{
+    m_view->viewport()->repaint();
+    Q_EMIT stillFrameReady();
+}
 
 Tile *GalleryWindow::addTile(Tile *tile, const QPointF &position)
 {
@@ -136,7 +189,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
     text->setFont(textFont);
     text->setBrush(QColor(0x3a, 0x2a, 0x10));
     text->setPos(centredIn(tile->contentRect().size(), text->boundingRect().size()));
-    text->setGraphicsEffect(new GraphicsEffectBackgroundColor(QColor(0xff, 0xd8, 0x6b)));
+    attachEffect(text, new GraphicsEffectBackgroundColor(QColor(0xff, 0xd8, 0x6b)));
 
     // A clip rectangle over a picture; a faint copy underneath shows what the clip takes away.
     const auto addLandscape = [&](Tile *owner, qreal opacity) {
@@ -151,7 +204,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
                           "picture.")),
         QPointF(step, top));
     addLandscape(tile, 0.22);
-    addLandscape(tile, 1.0)->setGraphicsEffect(new GraphicsEffectClip(QRectF(26, 18, 112, 76)));
+    attachEffect(addLandscape(tile, 1.0), new GraphicsEffectClip(QRectF(26, 18, 112, 76)));
 
     // A star-shaped clip that turns about its centre, through the effect's angle property.
     tile = addTile(new Tile(QStringLiteral("GraphicsEffectClipPathRotated"), Tile::Kind::Effect,
@@ -162,7 +215,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
     m_clipPathSource = addLandscape(tile, 1.0);
     m_clipPath = new GraphicsEffectClipPathRotated(m_panel->clipAngle(), makeStarPath(56),
         QPointF(0, 0), QTransform::fromTranslate(landscape.width() / 2, landscape.height() / 2));
-    m_clipPathSource->setGraphicsEffect(m_clipPath);
+    attachEffect(m_clipPathSource, m_clipPath);
 
     // Noise over shapes; the item's opacity sets how strong it is.
     tile = addTile(new Tile(QStringLiteral("GraphicsEffectGradientNoise"), Tile::Kind::Effect,
@@ -174,7 +227,7 @@ void GalleryWindow::buildEffectTiles(qreal top)
     m_noiseSource = new SampleShapesItem(badge, tile->content());
     m_noiseSource->setPos(centredIn(tile->contentRect().size(), badge));
     m_noiseSource->setOpacity(m_panel->noiseOpacity());
-    m_noiseSource->setGraphicsEffect(new GraphicsEffectGradientNoise);
+    attachEffect(m_noiseSource, new GraphicsEffectGradientNoise);
 
     // A soft halo under a smaller badge, leaving room for the shadow to spread.
     tile = addTile(new Tile(QStringLiteral("GraphicsEffectShadow"), Tile::Kind::Effect, family,
@@ -189,7 +242,15 @@ void GalleryWindow::buildEffectTiles(qreal top)
     m_shadow->setDistance(m_panel->shadowDistance());
     m_shadow->setBlurRadius(m_panel->shadowBlurRadius());
     m_shadow->setColor(m_panel->shadowColor());
-    m_shadowSource->setGraphicsEffect(m_shadow);
+    attachEffect(m_shadowSource, m_shadow);
+}
+
+// With the services off an effect stays attached but disabled: the item paints as it would
+// without it, through the same code path.
+void GalleryWindow::attachEffect(QGraphicsItem *item, QGraphicsEffect *effect)
+{
+    effect->setEnabled(!m_options.servicesOff);
+    item->setGraphicsEffect(effect);
 }
 
 void GalleryWindow::buildCacheTiles(qreal top)
@@ -219,7 +280,10 @@ void GalleryWindow::buildCacheTiles(qreal top)
             = addTile(new Tile(QStringLiteral("CachedDrawer ") + policy.name, Tile::Kind::Cache,
                           QStringLiteral("CachedDrawer"), policy.name, policy.caption),
                 QPointF(left, top));
-        auto *flow = new CachedFlowItem(tile->contentRect().size(), policy.type, tile->content());
+        // Without its service a drawer paints directly, which is what a cached image must
+        // reproduce pixel for pixel.
+        auto *flow = new CachedFlowItem(tile->contentRect().size(),
+            m_options.servicesOff ? NoCache : policy.type, tile->content());
         m_cacheTiles.append(qMakePair(tile, flow));
         m_drawCounts.append(0);
         left += step;
@@ -243,7 +307,7 @@ void GalleryWindow::buildGeometryTile(qreal top)
     const QTransform placement = QTransform::fromTranslate(centre.x(), centre.y());
     const QTransform initial = QTransform::fromScale(1.25, 0.9) * QTransform(1, 0, 0.45, 1, 0, 0)
         * QTransform().rotate(-24) * placement;
-    m_frame = new TransformFrameItem(initial, tile->content());
+    m_frame = new TransformFrameItem(m_options.servicesOff ? placement : initial, tile->content());
 
     m_decomposition = new QGraphicsSimpleTextItem(tile->content());
     m_decomposition->setFont(monospaceFont(8.5));
@@ -315,7 +379,7 @@ void GalleryWindow::connectControls()
             m_clipAnimation->start();
     });
 
-    if (m_panel->clipAnimated()) {
+    if (m_panel->clipAnimated() && !m_options.stillFrame) {
         // Start where the slider stands rather than jumping back to 0.
         m_clipAnimation->start();
         m_clipAnimation->setCurrentTime(
