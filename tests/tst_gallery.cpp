@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: MIT
 
 // Builds the gallery's window as a user sees it, once with every service on and once with every
-// service off, and checks each tile of the two pictures.
+// service off, and checks each tile of the two pictures; then runs the gallery program as a user
+// would for a screenshot.
 #include "gallerywindow.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdlib>
@@ -98,6 +101,7 @@ private Q_SLOTS:
     void tileRendersSomething();
     void tileShowsItsService_data();
     void tileShowsItsService();
+    void screenshotWithoutDisplay();
 
 private:
     void addTileRows();
@@ -199,6 +203,29 @@ void TestGallery::tileShowsItsService()
         break;
     }
     }
+}
+
+// A newcomer's first screenshot runs where there is no display and no platform chosen: the
+// program must pick one that needs no display instead of aborting.
+void TestGallery::screenshotWithoutDisplay()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString imageFile = directory.filePath(QStringLiteral("gallery.png"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+             QStringLiteral("WAYLAND_DISPLAY")})
+        environment.remove(name);
+
+    QProcess gallery;
+    gallery.setProcessEnvironment(environment);
+    gallery.setProcessChannelMode(QProcess::ForwardedChannels);
+    gallery.start(QString::fromUtf8(EASEL_GALLERY_EXECUTABLE),
+        QStringList {QStringLiteral("--screenshot"), imageFile});
+    QVERIFY(gallery.waitForFinished(kStillFrameTimeoutMilliseconds + 10000));
+    QCOMPARE(gallery.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(gallery.exitCode(), 0);
+    QCOMPARE(QImage(imageFile).size(), m_on.image.size());
 }
 
 QTEST_MAIN(TestGallery)

@@ -3,7 +3,7 @@
 
 // The Easel gallery: one tile per drawing service of the library, live, with controls to play
 // with them. With --screenshot it acts out what each tile measures, renders itself into a PNG
-// and exits, which needs no display (QT_QPA_PLATFORM=offscreen).
+// and exits; that needs no display.
 #include "gallerywindow.h"
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +22,33 @@ constexpr int kStillFrameTimeoutMilliseconds = 60000;
 void complain(const QString &message)
 {
     std::fprintf(stderr, "easel-gallery: %s\n", qPrintable(message));
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+bool asksForScreenshot(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0
+            || std::strncmp(argv[i], "--screenshot=", 13) == 0)
+            return true;
+    }
+    return false;
+}
+#endif
+
+// A screenshot needs no window system, but Qt aborts when the platform it picks by default
+// cannot reach a display; without one, and unless the caller chose a platform, render
+// offscreen. This has to happen before the application object is made.
+void renderOffscreenWithoutDisplay(int argc, char **argv)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    if (asksForScreenshot(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+#else
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+#endif
 }
 
 int takeScreenshot(QApplication &app, GalleryWindow &window, const QString &imageFile)
@@ -48,6 +76,7 @@ int takeScreenshot(QApplication &app, GalleryWindow &window, const QString &imag
 
 int main(int argc, char **argv)
 {
+    renderOffscreenWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("easel-gallery"));
 
@@ -59,7 +88,8 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption screenshot(QStringList {QStringLiteral("screenshot")},
         QCoreApplication::translate("main",
-            "Act out what each tile measures, render the window into <file> (PNG) and exit."),
+            "Act out what each tile measures, render the window into <file> (PNG) and exit. "
+            "Without a display this renders offscreen."),
         QStringLiteral("file"));
     const QCommandLineOption servicesOff(QStringList {QStringLiteral("effects-off")},
         QCoreApplication::translate("main",
