@@ -101,6 +101,7 @@ private Q_SLOTS:
     void tileRendersSomething();
     void tileShowsItsService_data();
     void tileShowsItsService();
+    void policyFiguresTellPoliciesApart();
     void screenshotWithoutDisplay();
 
 private:
@@ -202,6 +203,32 @@ void TestGallery::tileShowsItsService()
                            .arg(share)));
         break;
     }
+    }
+}
+
+// Under each policy the figure counts the draw calls of the same zoom: five policies make five
+// different figures, and with every drawer uncached the five are one and the same.
+void TestGallery::policyFiguresTellPoliciesApart()
+{
+    const auto cacheFigures = [](const Screenshot &shot) {
+        QVector<QImage> figures;
+        for (const QString &name : kExpectedTiles) {
+            const TilePlacement tile = shot.tiles.value(name);
+            if (tile.kind == Tile::Kind::Cache)
+                figures.append(shot.image.copy(tile.figure));
+        }
+        return figures;
+    };
+    const QVector<QImage> on = cacheFigures(m_on);
+    const QVector<QImage> off = cacheFigures(m_off);
+    QCOMPARE(on.size(), 5);
+    QCOMPARE(off.size(), on.size());
+    for (int i = 0; i < on.size(); ++i) {
+        QVERIFY(!on[i].isNull());
+        QCOMPARE(off[i], off[0]);
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(on[i] != on[j],
+                qPrintable(QStringLiteral("policies %1 and %2 look alike").arg(j).arg(i)));
     }
 }
 

@@ -7,6 +7,8 @@
 #include "controlpanel.h"
 #include "galleryview.h"
 #include "guardpaditem.h"
+#include "policyrun.h"
+#include "policystripitem.h"
 #include "samples.h"
 #include "tile.h"
 #include "transformframeitem.h"
@@ -36,6 +38,7 @@ constexpr qreal kMargin = 18;
 constexpr qreal kHeadingHeight = 26;
 constexpr qreal kRowGap = 14;
 constexpr int kPanelWidth = 300;
+constexpr qreal kPolicyStripHeight = 34;
 
 QPointF centredIn(const QSizeF &outer, const QSizeF &inner)
 {
@@ -74,8 +77,8 @@ GalleryWindow::GalleryWindow(const GalleryOptions &options, QWidget *parent)
     top = addHeading(tr("Graphics effects: attach one to any item with setGraphicsEffect()"), top);
     buildEffectTiles(top);
     top += Tile::Height + kRowGap;
-    top = addHeading(tr("CachedDrawer: one draw function of 3000 antialiased strokes under each "
-                        "policy; the live readout tells a rebuild from a cache hit"),
+    top = addHeading(tr("CachedDrawer: draw calls per frame as a view zooms from 1× to 2× and "
+                        "pauses (blue: into the cache, orange: onto the view)"),
         top);
     buildCacheTiles(top);
     top += Tile::Height + kRowGap;
@@ -145,7 +148,17 @@ void GalleryWindow::showEvent(QShowEvent *event)
 
 void GalleryWindow::stageStillFrame()
 {
+    if (m_ready)
+        return;
+    for (const PolicyRun *run : std::as_const(m_policyRuns)) {
+        if (!run->isFinished()) {
+            connect(run, &PolicyRun::finished, this, &GalleryWindow::stageStillFrame,
+                Qt::UniqueConnection);
+            return;
+        }
+    }
     m_view->viewport()->repaint();
+    m_ready = true;
     Q_EMIT stillFrameReady();
 }
 
@@ -280,11 +293,20 @@ void GalleryWindow::buildCacheTiles(qreal top)
             = addTile(new Tile(QStringLiteral("CachedDrawer ") + policy.name, Tile::Kind::Cache,
                           QStringLiteral("CachedDrawer"), policy.name, policy.caption),
                 QPointF(left, top));
+        tile->reserveFigure(kPolicyStripHeight);
         // Without its service a drawer paints directly, which is what a cached image must
         // reproduce pixel for pixel.
-        auto *flow = new CachedFlowItem(tile->contentRect().size(),
-            m_options.servicesOff ? NoCache : policy.type, tile->content());
+        const CacheType type = m_options.servicesOff ? NoCache : policy.type;
+        auto *flow = new CachedFlowItem(tile->contentRect().size(), type, tile->content());
         m_cacheTiles.append(qMakePair(tile, flow));
+
+        // The same drawing under the same policy, painted through a zoom off screen: the tile's
+        // own drawer shows what the view asks of it, the strip what the policy makes of a zoom.
+        auto *run = new PolicyRun(type, tile->contentRect().size(), this);
+        auto *strip = new PolicyStripItem(tile->figureRect().size(), run, tile->figure());
+        connect(run, &PolicyRun::finished, this, [strip] { strip->update(); });
+        m_policyRuns.append(run);
+        run->start();
         m_drawCounts.append(0);
         left += step;
     }

@@ -26,6 +26,7 @@ class GalleryView;
 class GraphicsEffectClipPathRotated;
 class GraphicsEffectShadow;
 class GraphicsViewportMouseGuard;
+class PolicyRun;
 class TransformFrameItem;
 
 // Where a tile lies in the window, in its pixels: what the tile demonstrates (its samples) and,
@@ -89,6 +90,7 @@ private:
     GraphicsEffectClipPathRotated *m_clipPath = nullptr;
     QPropertyAnimation *m_clipAnimation = nullptr;
     QVector<QPair<Tile *, CachedFlowItem *>> m_cacheTiles;
+    QVector<PolicyRun *> m_policyRuns;
     // Each drawer's draw count at the last readout.
     QVector<int> m_drawCounts;
     TransformFrameItem *m_frame = nullptr;
@@ -97,6 +99,7 @@ private:
     GraphicsViewportMouseGuard *m_guard = nullptr;
     QTimer *m_readoutTimer = nullptr;
     bool m_staged = false;
+    bool m_ready = false;
 };
 
 #endif // EASEL_GALLERY_GALLERYWINDOW_H
