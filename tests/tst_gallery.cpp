@@ -191,12 +191,10 @@ void TestGallery::tileShowsItsService()
                 QStringLiteral("%1 of the cached tile differs from direct drawing").arg(share)));
         break;
     }
-    case Tile::Kind::Guard:
-        // The guard changes how the mouse is delivered, not how anything looks.
-        QCOMPARE(shareDiffering(0), 0.0);
-        break;
     case Tile::Kind::Effect:
-    case Tile::Kind::Geometry: {
+    case Tile::Kind::Geometry:
+    // The still frame drags out of the window: the pad shows whether the view kept the grab.
+    case Tile::Kind::Guard: {
         const double share = shareDiffering(kEffectTolerance);
         QVERIFY2(share > 0.01,
             qPrintable(QStringLiteral("the tile looks the same without its service (%1 differs)")

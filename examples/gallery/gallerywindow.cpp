@@ -17,16 +17,19 @@
 #include <easel/geometry.h>
 #include <easel/mouseguard.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -157,6 +160,8 @@ void GalleryWindow::stageStillFrame()
             return;
         }
     }
+    dragOutOfTheWindow();
+    refreshGuardReadout();
     m_view->viewport()->repaint();
     m_ready = true;
     Q_EMIT stillFrameReady();
@@ -348,8 +353,7 @@ void GalleryWindow::buildGuardTile(qreal top)
                                  "pressed there, stays down, the viewport holds the mouse grab."),
                               2),
         QPointF(3 * (Tile::ColumnWidth + Tile::Gap), top));
-    auto *pad = new GuardPadItem(m_guardTile->contentRect().size(), m_guardTile->content());
-    Q_UNUSED(pad)
+    m_guardPad = new GuardPadItem(m_guardTile->contentRect().size(), m_guardTile->content());
 }
 
 void GalleryWindow::connectControls()
@@ -428,11 +432,38 @@ void GalleryWindow::refreshReadouts()
         m_drawCounts[i] = drawCount;
         m_cacheTiles[i].first->setReadout(readout);
     }
+    refreshGuardReadout();
+}
+
+void GalleryWindow::refreshGuardReadout()
+{
     QWidget *grabber = QWidget::mouseGrabber();
     m_guardTile->setReadout(tr("QWidget::mouseGrabber(): %1")
                                 .arg(grabber == m_view->viewport() ? tr("the viewport")
                                         : grabber                  ? tr("another widget")
                                                                    : tr("none")));
+}
+
+// A left drag as the window system would deliver it: a press on the guard's pad, then moves
+// that leave the view and the window, with the button held. The window routes them as it routes
+// real ones, to whichever widget holds the mouse.
+void GalleryWindow::dragOutOfTheWindow()
+{
+    QWindow *handle = windowHandle();
+    if (!handle)
+        return;
+    const QPointF padCentre = m_guardPad->mapToScene(m_guardPad->boundingRect().center());
+    const QPoint start = m_view->viewport()->mapTo(this, m_view->mapFromScene(padCentre));
+    const QPoint end(width() + 140, start.y() - 60);
+    const auto send = [handle](QEvent::Type type, const QPoint &at, Qt::MouseButton button) {
+        QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(handle->mapToGlobal(at)), button,
+            Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    constexpr int kMoves = 8;
+    for (int move = 1; move <= kMoves; ++move)
+        send(QEvent::MouseMove, start + (end - start) * move / kMoves, Qt::NoButton);
 }
 
 void GalleryWindow::showDecomposition()

@@ -26,6 +26,7 @@ class GalleryView;
 class GraphicsEffectClipPathRotated;
 class GraphicsEffectShadow;
 class GraphicsViewportMouseGuard;
+class GuardPadItem;
 class PolicyRun;
 class TransformFrameItem;
 
@@ -75,6 +76,8 @@ private:
     void buildGuardTile(qreal top);
     void connectControls();
     void refreshReadouts();
+    void refreshGuardReadout();
+    void dragOutOfTheWindow();
     void showDecomposition();
 
     const GalleryOptions m_options;
@@ -96,6 +99,7 @@ private:
     TransformFrameItem *m_frame = nullptr;
     QGraphicsSimpleTextItem *m_decomposition = nullptr;
     Tile *m_guardTile = nullptr;
+    GuardPadItem *m_guardPad = nullptr;
     GraphicsViewportMouseGuard *m_guard = nullptr;
     QTimer *m_readoutTimer = nullptr;
     bool m_staged = false;
