@@ -36,6 +36,7 @@ const QStringList kExpectedTiles = {
     QStringLiteral("CachedDrawer StaticCache"),
     QStringLiteral("CachedDrawer AdaptiveCache"),
     QStringLiteral("CachedDrawer DeferredCache"),
+    QStringLiteral("CachedDrawer deep zoom"),
     QStringLiteral("Transform geometry"),
     QStringLiteral("GraphicsViewportMouseGuard"),
 };

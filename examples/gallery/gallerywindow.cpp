@@ -5,6 +5,7 @@
 
 #include "cachedflowitem.h"
 #include "controlpanel.h"
+#include "deepzoomitem.h"
 #include "galleryview.h"
 #include "guardpaditem.h"
 #include "policyrun.h"
@@ -42,6 +43,38 @@ constexpr qreal kHeadingHeight = 26;
 constexpr qreal kRowGap = 14;
 constexpr int kPanelWidth = 300;
 constexpr qreal kPolicyStripHeight = 34;
+constexpr qreal kDeepZoomTileHeight = 300;
+constexpr qreal kDeepZoomReadoutHeight = 30;
+// Where a still frame zooms into the sheet (the trace where it crosses this line, in the sheet's
+// units), and how far it then pans, in the view's pixels.
+constexpr qreal kStillZoomLine = 506;
+constexpr qreal kStillPan = 50;
+
+QString bytesText(double bytes)
+{
+    constexpr double mebibyte = 1024.0 * 1024.0;
+    if (bytes >= 1024 * mebibyte)
+        return QStringLiteral("%1 GiB").arg(bytes / (1024 * mebibyte), 0, 'f', 1);
+    return QStringLiteral("%1 MiB").arg(bytes / mebibyte, 0, 'f', 1);
+}
+
+QString drawsText(const DeepZoomItem::Draws &draws)
+{
+    if (draws.calls() == 0)
+        return GalleryWindow::tr("no draw call, the images held were copied");
+    QStringList parts;
+    if (draws.ontoView > 0)
+        parts << GalleryWindow::tr("%1 onto the view").arg(draws.ontoView);
+    if (draws.intoWholeImage > 0)
+        parts << GalleryWindow::tr("%1 into a whole image").arg(draws.intoWholeImage);
+    if (draws.intoTiles > 0)
+        parts << (draws.tiles == 1
+                ? GalleryWindow::tr("%1 into 1 tile").arg(draws.intoTiles)
+                : GalleryWindow::tr("%1 into %2 tiles").arg(draws.intoTiles).arg(draws.tiles));
+    return (draws.calls() == 1 ? GalleryWindow::tr("1 draw call")
+                               : GalleryWindow::tr("%1 draw calls").arg(draws.calls()))
+        + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
 
 QPointF centredIn(const QSizeF &outer, const QSizeF &inner)
 {
@@ -88,6 +121,11 @@ GalleryWindow::GalleryWindow(const GalleryOptions &options, QWidget *parent)
     top = addHeading(tr("Transform geometry and input"), top);
     buildGeometryTile(top);
     buildGuardTile(top);
+    top += Tile::Height + kRowGap;
+    top = addHeading(tr("CachedDrawer at deep zoom: an item far larger than the view, cached as "
+                        "tiles of what shows"),
+        top);
+    buildDeepZoomTile(top);
     m_scene->setSceneRect(
         m_scene->itemsBoundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin));
 
@@ -160,6 +198,7 @@ void GalleryWindow::stageStillFrame()
             return;
         }
     }
+    zoomDeepAndPan();
     dragOutOfTheWindow();
     refreshGuardReadout();
     m_view->viewport()->repaint();
@@ -356,10 +395,85 @@ void GalleryWindow::buildGuardTile(qreal top)
     m_guardPad = new GuardPadItem(m_guardTile->contentRect().size(), m_guardTile->content());
 }
 
+void GalleryWindow::buildDeepZoomTile(qreal top)
+{
+    Tile *tile = addTile(new Tile(QStringLiteral("CachedDrawer deep zoom"), Tile::Kind::DeepZoom,
+                             QStringLiteral("CachedDrawer"), tr("Deep zoom under ImmediateCache"),
+                             tr("One item, a sheet of graph paper, painted through one drawer. "
+                                "Wheel over it to zoom up to 64×, drag to pan. Where the whole "
+                                "image of the sheet would pass 16 MiB, the drawer draws and keeps "
+                                "only tiles of 256 × 256 device pixels of what shows, and a pan "
+                                "draws only the tiles it brings in; the draw function skips what "
+                                "lies outside its painter's clip."),
+                             5, kDeepZoomTileHeight),
+        QPointF(0, top));
+    tile->reserveFigure(kDeepZoomReadoutHeight);
+    tile->setClipsContent(true);
+    m_deepZoom = new DeepZoomItem(tile->contentRect().size(),
+        m_options.servicesOff ? NoCache : ImmediateCache, tile->content());
+    m_deepZoomReadout = new QGraphicsSimpleTextItem(tile->figure());
+    m_deepZoomReadout->setFont(monospaceFont(8));
+    m_deepZoomReadout->setBrush(QColor(0x1f, 0x5f, 0xa8));
+}
+
+void GalleryWindow::refreshDeepZoomReadout(const QString &lastPaintName)
+{
+    const QSize whole = m_deepZoom->wholeImageSize();
+    const double wholeBytes = 4.0 * whole.width() * whole.height();
+    const DeepZoomItem::Draws last = m_deepZoom->lastPaint();
+    const DeepZoomItem::Draws since = m_deepZoom->sinceZoom();
+    const QString zoom = tr("%1×").arg(m_deepZoom->zoom(), 0, 'f', m_deepZoom->zoom() < 10 ? 2 : 0);
+    QString state;
+    if (m_deepZoom->cacheType() == NoCache) {
+        state = tr("NoCache: the draw function draws straight onto the view at every paint");
+    } else if (last.intoTiles > 0 || since.intoTiles > 0
+        || (last.calls() == 0 && since.calls() == 0 && whole.width() > 2048)) {
+        const int side = DeepZoomItem::TileSide;
+        state = tr("the whole image would be %1 × %2 px (%3); the drawer keeps tiles of %4 × %4 "
+                   "px instead, %5 of them in view (%6)")
+                    .arg(whole.width())
+                    .arg(whole.height())
+                    .arg(bytesText(wholeBytes))
+                    .arg(side)
+                    .arg(m_deepZoom->tilesInView())
+                    .arg(bytesText(4.0 * side * side * m_deepZoom->tilesInView()));
+    } else {
+        state = tr("one whole image of %1 × %2 px (%3)")
+                    .arg(whole.width())
+                    .arg(whole.height())
+                    .arg(bytesText(wholeBytes));
+    }
+    m_deepZoomReadout->setText(zoom + QStringLiteral(" · ") + state + QLatin1Char('\n')
+        + lastPaintName + QStringLiteral(": ") + drawsText(last) + QStringLiteral(" · ")
+        + tr("since the zoom: ") + drawsText(since));
+}
+
+// At deep zoom, then a pan: the second paint draws only the column of tiles that the pan brings
+// into view. The first paint leaves the view's right edge just short of a tile's, so that the
+// pan crosses it.
+void GalleryWindow::zoomDeepAndPan()
+{
+    const QPointF onTrace = m_deepZoom->paper().tracePoint(kStillZoomLine);
+    m_deepZoom->zoomAbout(DeepZoomItem::MaximumZoom, onTrace);
+    const qreal scale = m_deepZoom->zoom() * m_view->zoom();
+    const qreal rightEdge
+        = m_deepZoom->origin().x() * scale + m_deepZoom->boundingRect().width() * m_view->zoom();
+    const qreal side = DeepZoomItem::TileSide;
+    const qreal shortOfTile = kStillPan / 2;
+    const qreal toEdge = std::fmod(side - std::fmod(rightEdge, side) - shortOfTile + side, side);
+    m_deepZoom->panBy(QPointF(-toEdge / m_view->zoom(), 0));
+    m_view->viewport()->repaint();
+    m_deepZoom->panBy(QPointF(-kStillPan / m_view->zoom(), 0));
+    m_view->viewport()->repaint();
+    refreshDeepZoomReadout(tr("a pan by %1 px").arg(kStillPan));
+}
+
 void GalleryWindow::connectControls()
 {
     connect(m_panel, &ControlPanel::zoomRequested, m_view, &GalleryView::setZoom);
     connect(m_view, &GalleryView::zoomChanged, m_panel, &ControlPanel::showZoom);
+    connect(m_panel, &ControlPanel::deepZoomRequested, m_deepZoom, &DeepZoomItem::setZoom);
+    connect(m_deepZoom, &DeepZoomItem::zoomChanged, m_panel, &ControlPanel::showDeepZoom);
     connect(m_panel, &ControlPanel::repaintCachesRequested, this, [this] {
         for (const auto &cacheTile : std::as_const(m_cacheTiles))
             cacheTile.second->update();
@@ -432,6 +546,7 @@ void GalleryWindow::refreshReadouts()
         m_drawCounts[i] = drawCount;
         m_cacheTiles[i].first->setReadout(readout);
     }
+    refreshDeepZoomReadout(tr("last paint"));
     refreshGuardReadout();
 }
 

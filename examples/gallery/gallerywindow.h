@@ -22,6 +22,7 @@ QT_END_NAMESPACE
 
 class CachedFlowItem;
 class ControlPanel;
+class DeepZoomItem;
 class GalleryView;
 class GraphicsEffectClipPathRotated;
 class GraphicsEffectShadow;
@@ -74,6 +75,9 @@ private:
     void buildCacheTiles(qreal top);
     void buildGeometryTile(qreal top);
     void buildGuardTile(qreal top);
+    void buildDeepZoomTile(qreal top);
+    void refreshDeepZoomReadout(const QString &lastPaintName);
+    void zoomDeepAndPan();
     void connectControls();
     void refreshReadouts();
     void refreshGuardReadout();
@@ -98,6 +102,8 @@ private:
     QVector<int> m_drawCounts;
     TransformFrameItem *m_frame = nullptr;
     QGraphicsSimpleTextItem *m_decomposition = nullptr;
+    DeepZoomItem *m_deepZoom = nullptr;
+    QGraphicsSimpleTextItem *m_deepZoomReadout = nullptr;
     Tile *m_guardTile = nullptr;
     GuardPadItem *m_guardPad = nullptr;
     GraphicsViewportMouseGuard *m_guard = nullptr;
