@@ -28,7 +28,7 @@ std::vector<PolicyRun::Frame> script()
 
 PolicyRun::PolicyRun(CacheType cacheType, const QSizeF &area, QObject *parent)
     : QObject(parent)
-    , m_field(area)
+    , m_area(area)
     , m_drawer(std::make_unique<CachedDrawer>([this](DrawContext *context) {
         if (m_current) {
             if (context->painter->device() == m_frameDevice)
@@ -36,7 +36,13 @@ PolicyRun::PolicyRun(CacheType cacheType, const QSizeF &area, QObject *parent)
             else
                 ++m_current->intoImage;
         }
-        m_field.draw(context->painter);
+        QPainter *painter = context->painter;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x1b, 0x20, 0x2e));
+        painter->drawRoundedRect(QRectF(QPointF(0, 0), m_area), 6, 6);
+        painter->restore();
     }))
     , m_frames(script())
 {
@@ -70,7 +76,7 @@ void PolicyRun::paintFrames(bool afterPause)
 // pixels, with the zoom in the painter's transform.
 void PolicyRun::paintFrame(Frame &frame)
 {
-    const QSizeF area = m_field.size();
+    const QSizeF area = m_area;
     QImage device(QSize(int(std::ceil(area.width() * frame.zoom)),
                       int(std::ceil(area.height() * frame.zoom))),
         QImage::Format_ARGB32_Premultiplied);

@@ -4,11 +4,10 @@
 #ifndef EASEL_GALLERY_POLICYRUN_H
 #define EASEL_GALLERY_POLICYRUN_H
 
-#include "flowfield.h"
-
 #include <easel/cacheddrawer.h>
 
 #include <QObject>
+#include <QSizeF>
 
 #include <memory>
 #include <vector>
@@ -19,7 +18,9 @@ QT_END_NAMESPACE
 
 // One drawer under one policy, painted offscreen through a fixed script of frames (a zoom from
 // 1× to 2×, then a pause), counting in each frame what its draw function did: drew into one of
-// the drawer's images, or straight onto the frame. That is what tells the policies apart.
+// the drawer's images, or straight onto the frame. That is what tells the policies apart, and it
+// depends on the policy and the sizes alone, so the draw function is a cheap stand-in for the
+// tile's costly one.
 class PolicyRun : public QObject
 {
     Q_OBJECT
@@ -50,7 +51,7 @@ private:
     void paintFrame(Frame &frame);
     void paintFrames(bool afterPause);
 
-    FlowField m_field;
+    QSizeF m_area;
     std::unique_ptr<CachedDrawer> m_drawer;
     std::vector<Frame> m_frames;
     // The frame being painted, and the device it paints on.
