@@ -103,6 +103,7 @@ private Q_SLOTS:
     void tileShowsItsService_data();
     void tileShowsItsService();
     void policyFiguresTellPoliciesApart();
+    void wheelZoomsTheDeepZoomTileOnly();
     void screenshotWithoutDisplay();
 
 private:
@@ -229,6 +230,34 @@ void TestGallery::policyFiguresTellPoliciesApart()
             QVERIFY2(on[i] != on[j],
                 qPrintable(QStringLiteral("policies %1 and %2 look alike").arg(j).arg(i)));
     }
+}
+
+// The wheel over the deep zoom tile zooms into its sheet; the rest of the view stays as it was.
+void TestGallery::wheelZoomsTheDeepZoomTileOnly()
+{
+    GalleryWindow window;
+    window.setFixedSize(window.sizeHint());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QHash<QString, TilePlacement> tiles;
+    const QVector<TilePlacement> placements = window.tilePlacements();
+    for (const TilePlacement &placement : placements)
+        tiles.insert(placement.name, placement);
+    const QRect deepZoom = tiles.value(QStringLiteral("CachedDrawer deep zoom")).content;
+    const QRect still = tiles.value(QStringLiteral("GraphicsEffectBackgroundColor")).content;
+    QVERIFY(!deepZoom.isEmpty());
+    QWidget *viewport = window.childAt(deepZoom.center());
+    QVERIFY(viewport);
+
+    const QImage before = window.grab().toImage();
+    const QPoint at = viewport->mapFrom(&window, deepZoom.center());
+    QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, 4 * 120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    const QImage after = window.grab().toImage();
+
+    QVERIFY(before.copy(deepZoom) != after.copy(deepZoom));
+    QCOMPARE(after.copy(still), before.copy(still));
 }
 
 // A newcomer's first screenshot runs where there is no display and no platform chosen: the

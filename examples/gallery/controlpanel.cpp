@@ -78,8 +78,9 @@ ControlPanel::ControlPanel(QWidget *parent) : QWidget(parent), m_shadowColor(20,
 {
     auto *layout = new QVBoxLayout(this);
 
-    auto *heading = new QLabel(tr("<b>Easel gallery</b><br>Every drawing service of the library, "
-                                  "live. Wheel over the view to zoom."),
+    auto *heading = new QLabel(
+        tr("<b>Easel gallery</b><br>Every drawing service of the library, "
+           "live. Wheel over the view to zoom it, over the deep zoom tile to zoom into its sheet."),
         this);
     heading->setWordWrap(true);
     layout->addWidget(heading);

@@ -122,9 +122,20 @@ void DeepZoomItem::countTilesInView(const QPainter &painter)
     const QPointF corner = toDevice.map(QPointF(0, 0));
     shown.translate(-corner);
     const QRect pixels = shown.toAlignedRect();
+    m_pixelsInView = pixels.size();
     m_tilesInView = pixels.isEmpty() ? 0
                                      : tilesAlong(pixels.left(), pixels.right() + 1)
             * tilesAlong(pixels.top(), pixels.bottom() + 1);
+}
+
+// Named through the enumeration: inside an item, NoCache alone is QGraphicsItem::NoCache.
+bool DeepZoomItem::wouldTile() const
+{
+    const double whole = double(m_wholeImage.width()) * m_wholeImage.height();
+    const double shown = double(m_pixelsInView.width()) * m_pixelsInView.height();
+    return m_drawer->cacheType() != CacheType::StaticCache
+        && m_drawer->cacheType() != CacheType::NoCache && whole > 4.0 * 1024 * 1024
+        && whole >= 4 * shown;
 }
 
 void DeepZoomItem::draw(DrawContext *context)

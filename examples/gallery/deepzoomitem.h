@@ -68,6 +68,10 @@ public:
     QSize wholeImageSize() const { return m_wholeImage; }
     // How many tiles cover what the last paint showed of the sheet.
     int tilesInView() const { return m_tilesInView; }
+    // Whether the last paint's sizes are those for which the drawer documents tiles (a whole
+    // image above 16 MiB and at least four times what shows), for a paint that drew nothing to
+    // tell by.
+    bool wouldTile() const;
 
     int type() const override { return Type; }
     QRectF boundingRect() const override;
@@ -100,6 +104,7 @@ private:
     Draws m_sinceZoom;
     QSize m_wholeImage;
     int m_tilesInView = 0;
+    QSize m_pixelsInView;
 };
 
 #endif // EASEL_GALLERY_DEEPZOOMITEM_H

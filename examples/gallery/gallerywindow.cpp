@@ -426,8 +426,7 @@ void GalleryWindow::refreshDeepZoomReadout(const QString &lastPaintName)
     QString state;
     if (m_deepZoom->cacheType() == NoCache) {
         state = tr("NoCache: the draw function draws straight onto the view at every paint");
-    } else if (last.intoTiles > 0 || since.intoTiles > 0
-        || (last.calls() == 0 && since.calls() == 0 && whole.width() > 2048)) {
+    } else if (since.intoTiles > 0 || (since.intoWholeImage == 0 && m_deepZoom->wouldTile())) {
         const int side = DeepZoomItem::TileSide;
         state = tr("the whole image would be %1 × %2 px (%3); the drawer keeps tiles of %4 × %4 "
                    "px instead, %5 of them in view (%6)")
