@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-// Runs the gallery as a user would, once with every service on and once with every service off,
-// and checks each tile of the two screenshots.
+// Builds the gallery's window as a user sees it, once with every service on and once with every
+// service off, and checks each tile of the two pictures; then runs the gallery program as a user
+// would for a screenshot.
+#include "gallerywindow.h"
+
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QPixmap>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,9 +21,7 @@ namespace {
 struct Screenshot
 {
     QImage image;
-    QColor cardColor;
-    QHash<QString, QRect> contentRects;
-    QHash<QString, QString> kinds;
+    QHash<QString, TilePlacement> tiles;
 };
 
 // Every service of the library must have its tile.
@@ -36,6 +36,7 @@ const QStringList kExpectedTiles = {
     QStringLiteral("CachedDrawer StaticCache"),
     QStringLiteral("CachedDrawer AdaptiveCache"),
     QStringLiteral("CachedDrawer DeferredCache"),
+    QStringLiteral("CachedDrawer deep zoom"),
     QStringLiteral("Transform geometry"),
     QStringLiteral("GraphicsViewportMouseGuard"),
 };
@@ -46,6 +47,9 @@ constexpr int kRoundingTolerance = 24;
 // The faintest change an effect makes that still counts: the noise at half opacity moves a
 // channel by up to 15.
 constexpr int kEffectTolerance = 4;
+
+// Long enough for a sanitized build to act out the still frame.
+constexpr int kStillFrameTimeoutMilliseconds = 60000;
 
 bool differ(QRgb a, QRgb b, int tolerance = kRoundingTolerance)
 {
@@ -66,6 +70,25 @@ template<typename Predicate> double shareOfPixels(const QRect &rect, Predicate d
     return rect.isEmpty() ? 0.0 : double(count) / (rect.width() * rect.height());
 }
 
+// The window built from \a options at the size it asks for, pictured once its still frame is
+// ready; a null image if it never gets ready.
+Screenshot shoot(const GalleryOptions &options)
+{
+    GalleryWindow window(options);
+    QSignalSpy ready(&window, &GalleryWindow::stillFrameReady);
+    window.setFixedSize(window.sizeHint());
+    window.show();
+    Screenshot shot;
+    if (!ready.wait(kStillFrameTimeoutMilliseconds))
+        return shot;
+    const QPixmap picture = window.grab();
+    shot.image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    const QVector<TilePlacement> placements = window.tilePlacements(picture.devicePixelRatio());
+    for (const TilePlacement &placement : placements)
+        shot.tiles.insert(placement.name, placement);
+    return shot;
+}
+
 } // namespace
 
 class TestGallery : public QObject
@@ -79,78 +102,46 @@ private Q_SLOTS:
     void tileRendersSomething();
     void tileShowsItsService_data();
     void tileShowsItsService();
+    void policyFiguresTellPoliciesApart();
+    void wheelZoomsTheDeepZoomTileOnly();
+    void screenshotWithoutDisplay();
 
 private:
-    Screenshot render(const QStringList &extraArguments);
     void addTileRows();
 
-    QTemporaryDir m_directory;
     Screenshot m_on;
     Screenshot m_off;
 };
 
-Screenshot TestGallery::render(const QStringList &extraArguments)
-{
-    const QString name = extraArguments.isEmpty() ? QStringLiteral("on") : QStringLiteral("off");
-    const QString imageFile = m_directory.filePath(name + QStringLiteral(".png"));
-    const QString tilesFile = m_directory.filePath(name + QStringLiteral(".json"));
-
-    QProcess gallery;
-    gallery.setProcessChannelMode(QProcess::ForwardedChannels);
-    gallery.start(QString::fromUtf8(EASEL_GALLERY_EXECUTABLE),
-        QStringList {
-            QStringLiteral("--screenshot"), imageFile, QStringLiteral("--tiles"), tilesFile}
-            + extraArguments);
-    Screenshot shot;
-    if (!gallery.waitForFinished(60000) || gallery.exitStatus() != QProcess::NormalExit
-        || gallery.exitCode() != 0) {
-        qWarning("the gallery failed: exit code %d", gallery.exitCode());
-        return shot;
-    }
-
-    shot.image = QImage(imageFile).convertToFormat(QImage::Format_RGB32);
-    QFile tiles(tilesFile);
-    if (!tiles.open(QIODevice::ReadOnly))
-        return shot;
-    const QJsonObject root = QJsonDocument::fromJson(tiles.readAll()).object();
-    shot.cardColor = QColor(root.value(QStringLiteral("cardColor")).toString());
-    const QJsonArray entries = root.value(QStringLiteral("tiles")).toArray();
-    for (const QJsonValue &value : entries) {
-        const QJsonObject entry = value.toObject();
-        const QString tileName = entry.value(QStringLiteral("name")).toString();
-        shot.contentRects.insert(tileName,
-            QRect(entry.value(QStringLiteral("x")).toInt(),
-                entry.value(QStringLiteral("y")).toInt(),
-                entry.value(QStringLiteral("width")).toInt(),
-                entry.value(QStringLiteral("height")).toInt()));
-        shot.kinds.insert(tileName, entry.value(QStringLiteral("kind")).toString());
-    }
-    return shot;
-}
-
 void TestGallery::initTestCase()
 {
-    QVERIFY(m_directory.isValid());
-    m_on = render({});
-    m_off = render({QStringLiteral("--effects-off")});
+    GalleryOptions on;
+    on.stillFrame = true;
+    GalleryOptions off = on;
+    off.servicesOff = true;
+    m_on = shoot(on);
+    m_off = shoot(off);
     QVERIFY(!m_on.image.isNull());
     QVERIFY(!m_off.image.isNull());
-    QCOMPARE(m_on.image.size(), QSize(1400, 900));
     QCOMPARE(m_off.image.size(), m_on.image.size());
 }
 
 void TestGallery::showsEveryService()
 {
-    QStringList names = m_on.contentRects.keys();
+    QStringList names = m_on.tiles.keys();
     names.sort();
     QStringList expected = kExpectedTiles;
     expected.sort();
     QCOMPARE(names, expected);
-    // The same layout either way, or comparing the two pictures would mean nothing.
-    QCOMPARE(m_off.contentRects, m_on.contentRects);
     const QRect window = m_on.image.rect();
-    for (const QRect &rect : std::as_const(m_on.contentRects))
-        QVERIFY2(window.contains(rect), qPrintable(QStringLiteral("a tile leaves the window")));
+    for (const TilePlacement &tile : std::as_const(m_on.tiles)) {
+        // The same layout either way, or comparing the two pictures would mean nothing.
+        const TilePlacement &off = m_off.tiles[tile.name];
+        QCOMPARE(off.content, tile.content);
+        QCOMPARE(off.figure, tile.figure);
+        QVERIFY2(window.contains(tile.content) && window.contains(tile.figure | tile.content),
+            qPrintable(tile.name + QStringLiteral(" leaves the window")));
+    }
 }
 
 void TestGallery::addTileRows()
@@ -168,9 +159,9 @@ void TestGallery::tileRendersSomething_data()
 void TestGallery::tileRendersSomething()
 {
     QFETCH(QString, name);
-    const QRect rect = m_on.contentRects.value(name);
+    const QRect rect = m_on.tiles.value(name).content;
     QVERIFY(!rect.isEmpty());
-    const QRgb card = m_on.cardColor.rgb();
+    const QRgb card = Tile::cardColor().rgb();
     const double share
         = shareOfPixels(rect, [&](int x, int y) { return differ(m_on.image.pixel(x, y), card); });
     QVERIFY2(share > 0.05, qPrintable(QStringLiteral("only %1 of the tile is painted").arg(share)));
@@ -184,31 +175,113 @@ void TestGallery::tileShowsItsService_data()
 void TestGallery::tileShowsItsService()
 {
     QFETCH(QString, name);
-    const QRect rect = m_on.contentRects.value(name);
-    const QString kind = m_on.kinds.value(name);
+    const TilePlacement tile = m_on.tiles.value(name);
     const auto shareDiffering = [&](int tolerance) {
-        return shareOfPixels(rect, [&](int x, int y) {
+        return shareOfPixels(tile.content, [&](int x, int y) {
             return differ(m_on.image.pixel(x, y), m_off.image.pixel(x, y), tolerance);
         });
     };
 
-    if (kind == QStringLiteral("cache")) {
-        // A drawer that caches must show what drawing directly shows: its image lands one pixel
-        // on one device pixel.
+    switch (tile.kind) {
+    case Tile::Kind::Cache:
+    case Tile::Kind::DeepZoom: {
+        // A drawer that caches must show what drawing directly shows: its images land one pixel
+        // on one device pixel, and tiles meet without a seam.
         const double share = shareDiffering(kRoundingTolerance);
         QVERIFY2(share < 0.002,
             qPrintable(
                 QStringLiteral("%1 of the cached tile differs from direct drawing").arg(share)));
-    } else if (kind == QStringLiteral("guard")) {
-        // The guard changes how the mouse is delivered, not how anything looks.
-        QCOMPARE(shareDiffering(0), 0.0);
-    } else {
+        break;
+    }
+    case Tile::Kind::Effect:
+    case Tile::Kind::Geometry:
+    // The still frame drags out of the window: the pad shows whether the view kept the grab.
+    case Tile::Kind::Guard: {
         const double share = shareDiffering(kEffectTolerance);
         QVERIFY2(share > 0.01,
             qPrintable(QStringLiteral("the tile looks the same without its service (%1 differs)")
                            .arg(share)));
+        break;
+    }
     }
 }
 
-QTEST_GUILESS_MAIN(TestGallery)
+// Under each policy the figure counts the draw calls of the same zoom: five policies make five
+// different figures, and with every drawer uncached the five are one and the same.
+void TestGallery::policyFiguresTellPoliciesApart()
+{
+    const auto cacheFigures = [](const Screenshot &shot) {
+        QVector<QImage> figures;
+        for (const QString &name : kExpectedTiles) {
+            const TilePlacement tile = shot.tiles.value(name);
+            if (tile.kind == Tile::Kind::Cache)
+                figures.append(shot.image.copy(tile.figure));
+        }
+        return figures;
+    };
+    const QVector<QImage> on = cacheFigures(m_on);
+    const QVector<QImage> off = cacheFigures(m_off);
+    QCOMPARE(on.size(), 5);
+    QCOMPARE(off.size(), on.size());
+    for (int i = 0; i < on.size(); ++i) {
+        QVERIFY(!on[i].isNull());
+        QCOMPARE(off[i], off[0]);
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(on[i] != on[j],
+                qPrintable(QStringLiteral("policies %1 and %2 look alike").arg(j).arg(i)));
+    }
+}
+
+// The wheel over the deep zoom tile zooms into its sheet; the rest of the view stays as it was.
+void TestGallery::wheelZoomsTheDeepZoomTileOnly()
+{
+    GalleryWindow window;
+    window.setFixedSize(window.sizeHint());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QHash<QString, TilePlacement> tiles;
+    const QVector<TilePlacement> placements = window.tilePlacements();
+    for (const TilePlacement &placement : placements)
+        tiles.insert(placement.name, placement);
+    const QRect deepZoom = tiles.value(QStringLiteral("CachedDrawer deep zoom")).content;
+    const QRect still = tiles.value(QStringLiteral("GraphicsEffectBackgroundColor")).content;
+    QVERIFY(!deepZoom.isEmpty());
+    QWidget *viewport = window.childAt(deepZoom.center());
+    QVERIFY(viewport);
+
+    const QImage before = window.grab().toImage();
+    const QPoint at = viewport->mapFrom(&window, deepZoom.center());
+    QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, 4 * 120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    const QImage after = window.grab().toImage();
+
+    QVERIFY(before.copy(deepZoom) != after.copy(deepZoom));
+    QCOMPARE(after.copy(still), before.copy(still));
+}
+
+// A newcomer's first screenshot runs where there is no display and no platform chosen: the
+// program must pick one that needs no display instead of aborting.
+void TestGallery::screenshotWithoutDisplay()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString imageFile = directory.filePath(QStringLiteral("gallery.png"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+             QStringLiteral("WAYLAND_DISPLAY")})
+        environment.remove(name);
+
+    QProcess gallery;
+    gallery.setProcessEnvironment(environment);
+    gallery.setProcessChannelMode(QProcess::ForwardedChannels);
+    gallery.start(QString::fromUtf8(EASEL_GALLERY_EXECUTABLE),
+        QStringList {QStringLiteral("--screenshot"), imageFile});
+    QVERIFY(gallery.waitForFinished(kStillFrameTimeoutMilliseconds + 10000));
+    QCOMPARE(gallery.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(gallery.exitCode(), 0);
+    QCOMPARE(QImage(imageFile).size(), m_on.image.size());
+}
+
+QTEST_MAIN(TestGallery)
 #include "tst_gallery.moc"

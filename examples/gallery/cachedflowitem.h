@@ -4,17 +4,15 @@
 #ifndef EASEL_GALLERY_CACHEDFLOWITEM_H
 #define EASEL_GALLERY_CACHEDFLOWITEM_H
 
+#include "flowfield.h"
+
 #include <easel/cacheddrawer.h>
 
-#include <QColor>
 #include <QGraphicsItem>
-#include <QPainterPath>
 
 #include <memory>
-#include <vector>
 
-// A flow field of a few thousand antialiased strokes: costly enough that the difference between
-// drawing it at every paint and copying a cached image shows in the time each paint takes.
+// A flow field painted through a CachedDrawer under one policy.
 class CachedFlowItem : public QGraphicsItem
 {
 public:
@@ -31,16 +29,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    struct Stroke
-    {
-        QPainterPath path;
-        QColor color;
-    };
-
-    void drawFlowField(DrawContext *context);
-
-    QSizeF m_size;
-    std::vector<Stroke> m_strokes;
+    FlowField m_field;
     std::unique_ptr<CachedDrawer> m_drawer;
     qint64 m_lastPaintNanoseconds = -1;
     int m_drawCount = 0;

@@ -53,14 +53,34 @@ double positionToZoom(int position)
     return std::exp2(2.0 * position / kZoomSteps);
 }
 
+// The deep zoom's slider is logarithmic too: ten steps double the zoom, from 1× to 64×.
+constexpr int kDeepZoomStepsPerDoubling = 10;
+constexpr int kDeepZoomDoublings = 6;
+
+int deepZoomToPosition(double zoom)
+{
+    return qRound(std::log2(zoom) * kDeepZoomStepsPerDoubling);
+}
+
+double positionToDeepZoom(int position)
+{
+    return std::exp2(double(position) / kDeepZoomStepsPerDoubling);
+}
+
+QString deepZoomText(double zoom)
+{
+    return ControlPanel::tr("%1×").arg(zoom, 0, 'f', zoom < 10 ? 1 : 0);
+}
+
 } // namespace
 
 ControlPanel::ControlPanel(QWidget *parent) : QWidget(parent), m_shadowColor(20, 30, 90, 150)
 {
     auto *layout = new QVBoxLayout(this);
 
-    auto *heading = new QLabel(tr("<b>Easel gallery</b><br>Every drawing service of the library, "
-                                  "live. Wheel over the view to zoom."),
+    auto *heading = new QLabel(
+        tr("<b>Easel gallery</b><br>Every drawing service of the library, "
+           "live. Wheel over the view to zoom it, over the deep zoom tile to zoom into its sheet."),
         this);
     heading->setWordWrap(true);
     layout->addWidget(heading);
@@ -73,6 +93,11 @@ ControlPanel::ControlPanel(QWidget *parent) : QWidget(parent), m_shadowColor(20,
     auto *repaint = new QPushButton(tr("Repaint the drawers"), view);
     repaint->setToolTip(tr("Repaint the five drawer tiles and compare the time each paint takes"));
     viewForm->addRow(repaint);
+    m_deepZoom = makeSlider(0, kDeepZoomStepsPerDoubling * kDeepZoomDoublings, 0, view);
+    m_deepZoomValue = new QLabel(view);
+    m_deepZoom->setToolTip(
+        tr("The zoom of the deep zoom tile; the wheel over the tile sets it too"));
+    viewForm->addRow(tr("Deep zoom"), sliderRow(m_deepZoom, m_deepZoomValue, view));
     layout->addWidget(view);
 
     auto *noise = new QGroupBox(tr("Gradient noise"), this);
@@ -117,6 +142,7 @@ ControlPanel::ControlPanel(QWidget *parent) : QWidget(parent), m_shadowColor(20,
     layout->addStretch(1);
 
     showZoom(1.0);
+    showDeepZoom(1.0);
     m_noiseOpacityValue->setText(QString::number(noiseOpacity(), 'f', 2));
     m_shadowDistanceValue->setText(QString::number(shadowDistance()));
     m_shadowBlurValue->setText(QString::number(shadowBlurRadius()));
@@ -127,6 +153,11 @@ ControlPanel::ControlPanel(QWidget *parent) : QWidget(parent), m_shadowColor(20,
         const double zoom = positionToZoom(position);
         m_zoomValue->setText(tr("%1 %").arg(qRound(zoom * 100)));
         Q_EMIT zoomRequested(zoom);
+    });
+    connect(m_deepZoom, &QSlider::valueChanged, this, [this](int position) {
+        const double zoom = positionToDeepZoom(position);
+        m_deepZoomValue->setText(deepZoomText(zoom));
+        Q_EMIT deepZoomRequested(zoom);
     });
     connect(repaint, &QPushButton::clicked, this, &ControlPanel::repaintCachesRequested);
     connect(m_noiseOpacity, &QSlider::valueChanged, this, [this] {
@@ -185,6 +216,13 @@ void ControlPanel::showZoom(double zoom)
     const QSignalBlocker blocker(m_zoom);
     m_zoom->setValue(zoomToPosition(zoom));
     m_zoomValue->setText(tr("%1 %").arg(qRound(zoom * 100)));
+}
+
+void ControlPanel::showDeepZoom(double zoom)
+{
+    const QSignalBlocker blocker(m_deepZoom);
+    m_deepZoom->setValue(deepZoomToPosition(zoom));
+    m_deepZoomValue->setText(deepZoomText(zoom));
 }
 
 void ControlPanel::showClipAngle(double angle)

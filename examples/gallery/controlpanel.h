@@ -35,9 +35,11 @@ public:
 public Q_SLOTS:
     void showZoom(double zoom);
     void showClipAngle(double angle);
+    void showDeepZoom(double zoom);
 
 Q_SIGNALS:
     void zoomRequested(double zoom);
+    void deepZoomRequested(double zoom);
     void noiseOpacityChanged(double opacity);
     void shadowDistanceChanged(double distance);
     void shadowBlurRadiusChanged(double radius);
@@ -53,6 +55,8 @@ private:
 
     QSlider *m_zoom;
     QLabel *m_zoomValue;
+    QSlider *m_deepZoom;
+    QLabel *m_deepZoomValue;
     QSlider *m_noiseOpacity;
     QLabel *m_noiseOpacityValue;
     QSlider *m_shadowDistance;

@@ -3,6 +3,8 @@
 
 #include "galleryview.h"
 
+#include "deepzoomitem.h"
+
 #include <QWheelEvent>
 
 #include <cmath>
@@ -24,6 +26,15 @@ void GalleryView::setZoom(double zoom)
 
 void GalleryView::wheelEvent(QWheelEvent *event)
 {
+    // Over the deep zoom tile the wheel zooms the tile, through the scene; elsewhere the view.
+    const QList<QGraphicsItem *> under = items(event->position().toPoint());
+    for (const QGraphicsItem *item : under) {
+        if (item->type() == DeepZoomItem::Type) {
+            QGraphicsView::wheelEvent(event);
+            return;
+        }
+    }
+
     // One notch of an ordinary wheel (120 units) zooms by 15 %.
     const double steps = event->angleDelta().y() / 120.0;
     applyZoom(m_zoom * std::pow(1.15, steps), AnchorUnderMouse);

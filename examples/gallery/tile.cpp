@@ -15,6 +15,7 @@ constexpr qreal kKickerHeight = 18;
 constexpr qreal kTitleHeight = 40;
 constexpr qreal kCaptionHeight = 70;
 constexpr qreal kReadoutHeight = 16;
+constexpr qreal kFigureGap = 4;
 
 QFont titleFont()
 {
@@ -34,21 +35,20 @@ QFont captionFont()
 } // namespace
 
 Tile::Tile(const QString &name, Kind kind, const QString &kicker, const QString &title,
-    const QString &caption, int columns, QGraphicsItem *parent)
+    const QString &caption, int columns, qreal height, QGraphicsItem *parent)
     : QGraphicsItem(parent)
     , m_name(name)
     , m_kind(kind)
     , m_kicker(kicker)
     , m_title(title)
     , m_caption(caption)
-    , m_size(columns * ColumnWidth + (columns - 1) * Gap, Height)
+    , m_size(columns * ColumnWidth + (columns - 1) * Gap, height)
 {
     // A rectangle item without pen or brush: invisible, but its shape is the content area, which
     // is what clipping the children needs.
-    auto *content = new QGraphicsRectItem(QRectF(QPointF(0, 0), contentRect().size()), this);
-    content->setPen(Qt::NoPen);
-    content->setPos(contentRect().topLeft());
-    m_content = content;
+    m_content = new QGraphicsRectItem(QRectF(QPointF(0, 0), contentRect().size()), this);
+    m_content->setPen(Qt::NoPen);
+    m_content->setPos(contentRect().topLeft());
 
     m_readout = new QGraphicsSimpleTextItem(this);
     QFont readoutFont(QStringLiteral("DejaVu Sans Mono"));
@@ -63,13 +63,38 @@ Tile::~Tile() = default;
 
 QRectF Tile::contentRect() const
 {
+    const qreal figure = m_figureHeight > 0 ? m_figureHeight + kFigureGap : 0;
     return QRectF(kPadding, kTitleHeight, m_size.width() - 2 * kPadding,
-        m_size.height() - kTitleHeight - kCaptionHeight);
+        m_size.height() - kTitleHeight - kCaptionHeight - figure);
+}
+
+void Tile::reserveFigure(qreal height)
+{
+    m_figureHeight = qMax<qreal>(height, 0);
+    m_content->setRect(QRectF(QPointF(0, 0), contentRect().size()));
+    if (!m_figure)
+        m_figure = new QGraphicsRectItem(QRectF(QPointF(0, 0), figureRect().size()), this);
+    m_figure->setRect(QRectF(QPointF(0, 0), figureRect().size()));
+    m_figure->setPen(Qt::NoPen);
+    m_figure->setPos(figureRect().topLeft());
+}
+
+QRectF Tile::figureRect() const
+{
+    if (m_figureHeight <= 0)
+        return QRectF();
+    return QRectF(kPadding, contentRect().bottom() + kFigureGap, m_size.width() - 2 * kPadding,
+        m_figureHeight);
 }
 
 QGraphicsItem *Tile::content() const
 {
     return m_content;
+}
+
+QGraphicsItem *Tile::figure() const
+{
+    return m_figure;
 }
 
 void Tile::setClipsContent(bool clips)
@@ -100,7 +125,7 @@ QColor Tile::cardColor()
 QRectF Tile::captionRect() const
 {
     // Tiles without a readout give its line to the caption.
-    const qreal top = contentRect().bottom() + 6;
+    const qreal top = m_size.height() - kCaptionHeight + 6;
     const qreal readout = m_readout->text().isEmpty() ? 0 : kReadoutHeight;
     return QRectF(
         kPadding, top, m_size.width() - 2 * kPadding, m_size.height() - top - kPadding - readout);

@@ -8,11 +8,13 @@
 #include <QString>
 
 QT_BEGIN_NAMESPACE
+class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 QT_END_NAMESPACE
 
 // A labelled card in the gallery: a title above, a short explanation and an optional live
-// readout below, and a content area in between that holds the sample items as children.
+// readout below, and in between a content area that holds the sample items as children and,
+// where the tile measures something, a figure area under it that shows the measurements.
 class Tile : public QGraphicsItem
 {
 public:
@@ -22,6 +24,7 @@ public:
     {
         Effect,
         Cache,
+        DeepZoom,
         Geometry,
         Guard
     };
@@ -31,9 +34,11 @@ public:
     static constexpr qreal Gap = 12;
 
     // The title reads as two lines, a small \a kicker (the family: a class or a subsystem) over
-    // the bold \a title, so that long class names fit a narrow card.
+    // the bold \a title, so that long class names fit a narrow card. The card spans \a columns
+    // of the gallery's grid and is \a height tall.
     Tile(const QString &name, Kind kind, const QString &kicker, const QString &title,
-        const QString &caption, int columns = 1, QGraphicsItem *parent = nullptr);
+        const QString &caption, int columns = 1, qreal height = Height,
+        QGraphicsItem *parent = nullptr);
     ~Tile() override;
 
     QString name() const { return m_name; }
@@ -45,6 +50,15 @@ public:
     // samples that grow (a frame being resized) stay inside the card.
     QGraphicsItem *content() const;
     void setClipsContent(bool clips);
+
+    // Gives the bottom \a height of the content area to a figure of measurements, so that what
+    // the tile demonstrates and what it measures of it lie apart: the gallery's test compares
+    // the samples with and without the service, and the figures with each other.
+    void reserveFigure(qreal height);
+    // The figure area in the tile's coordinates; empty unless reserved.
+    QRectF figureRect() const;
+    // The parent for the figure's items, placed at its top-left corner; null unless reserved.
+    QGraphicsItem *figure() const;
 
     // Replaces the readout line; it is a child item of its own so that changing it repaints only
     // the line, never the samples above it.
@@ -64,7 +78,9 @@ private:
     QString m_title;
     QString m_caption;
     QSizeF m_size;
-    QGraphicsItem *m_content;
+    qreal m_figureHeight = 0;
+    QGraphicsRectItem *m_content;
+    QGraphicsRectItem *m_figure = nullptr;
     QGraphicsSimpleTextItem *m_readout;
 };
 
