@@ -207,6 +207,8 @@ private Q_SLOTS:
     void manyViews();
     void releaseImages();
     void imageBudget();
+    void drawerInsideDrawerUnderBudget_data();
+    void drawerInsideDrawerUnderBudget();
     void paintItem();
     void markedStaleDuringDraw_data();
     void markedStaleDuringDraw();
@@ -661,6 +663,60 @@ void TestCache::imageBudget()
     QCOMPARE(first.calls, QString());
     CachedDrawer::setImageBudget(-5);
     QCOMPARE(CachedDrawer::imageBudget(), qint64(0));
+}
+
+/*
+ * A drawer whose draw function paints another drawer (a composite item drawing its parts) under
+ * a budget smaller than either: the inner paint's budget check must not take the images of the
+ * outer drawer, which is painting, and each shows what it draws.
+ */
+void TestCache::drawerInsideDrawerUnderBudget_data()
+{
+    QTest::addColumn<CacheType>("inner");
+    QTest::newRow("inner immediate") << ImmediateCache;
+    QTest::newRow("inner deferred") << DeferredCache;
+    QTest::newRow("inner uncached") << NoCache;
+}
+
+void TestCache::drawerInsideDrawerUnderBudget()
+{
+    QFETCH(CacheType, inner);
+    CachedDrawer part([](DrawContext *context) {
+        context->painter->fillRect(
+            QRectF(0, 0, context->rect.width(), context->rect.height()), QColor(0, 0, 200));
+    });
+    part.setCacheType(inner);
+    int outerDraws = 0;
+    CachedDrawer whole([&](DrawContext *context) {
+        ++outerDraws;
+        QPainter *painter = context->painter;
+        painter->fillRect(
+            QRectF(0, 0, context->rect.width(), context->rect.height()), QColor(200, 0, 0));
+        painter->save();
+        painter->translate(10, 10);
+        const QRectF partArea(0, 0, 20, 20);
+        const QTransform toDevice = painter->deviceTransform();
+        DrawContext partContext(painter, partArea, toDevice);
+        part.paint(&partContext);
+        painter->restore();
+    });
+    whole.setCacheType(ImmediateCache);
+    CachedDrawer::setImageBudget(1);
+    QImage target = transparentImage(QSize(120, 120));
+    const QRectF area(0, 0, 50, 50);
+    for (int i = 0; i < 3; ++i) {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        const QTransform toDevice = QTransform::fromScale(2, 2);
+        painter.setTransform(toDevice);
+        DrawContext context(&painter, area, toDevice);
+        whole.paint(&context);
+    }
+    CachedDrawer::setImageBudget(0);
+    // The outer drawer kept its images (it was painting) and drew them once.
+    QCOMPARE(outerDraws, 2);
+    QCOMPARE(target.pixel(5, 5), qRgb(200, 0, 0));
+    QCOMPARE(target.pixel(40, 40), qRgb(0, 0, 200));
 }
 
 /*
