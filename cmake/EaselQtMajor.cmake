@@ -81,13 +81,15 @@ endif()
 # everything against it.
 if(EASEL_IS_TOP_LEVEL)
     if(DEFINED CACHE{EASEL_TREE_QT_MAJOR} AND NOT EASEL_TREE_QT_MAJOR STREQUAL EASEL_QT_MAJOR)
+        set(easel_asked_qt_major ${EASEL_QT_MAJOR})
+        # Leave the tree as it was, so that the next build does not retry the switch.
+        set(EASEL_QT_MAJOR ${EASEL_TREE_QT_MAJOR} CACHE STRING "Major version of Qt to build against: 5 or 6" FORCE)
         message(FATAL_ERROR
             "This build tree (${CMAKE_BINARY_DIR}) was configured for Qt ${EASEL_TREE_QT_MAJOR}, and "
-            "this configure asks for Qt ${EASEL_QT_MAJOR} (${easel_qt_reason}). Easel does not switch a "
-            "tree's Qt: configure Qt ${EASEL_QT_MAJOR} in another build folder (the presets and "
+            "this configure asks for Qt ${easel_asked_qt_major} (${easel_qt_reason}). Easel does not switch "
+            "a tree's Qt: configure Qt ${easel_asked_qt_major} in another build folder (the presets and "
             "scripts use build/ for Qt 5 and build-qt6/ for Qt 6), or delete this tree's "
-            "CMakeCache.txt to start it afresh, or keep Qt ${EASEL_TREE_QT_MAJOR} with "
-            "-DEASEL_QT_MAJOR=${EASEL_TREE_QT_MAJOR}.")
+            "CMakeCache.txt to start it afresh. The tree is left on Qt ${EASEL_TREE_QT_MAJOR}.")
     endif()
     set(EASEL_TREE_QT_MAJOR ${EASEL_QT_MAJOR} CACHE INTERNAL "The Qt this build tree was configured for")
 endif()

@@ -212,6 +212,21 @@ if(EASEL_STATIC_QT_MAJOR)
         -DEASEL_BUILD_EXAMPLES=OFF -DEASEL_BUILD_BENCHMARKS=OFF -DEASEL_PYTHON=OFF
         -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
     run(${CMAKE_COMMAND} --build ${EASEL_BUILD_DIRS} --parallel 4)
+    # A build tree keeps its Qt: asking it for the other one stops the configure.
+    if(EASEL_STATIC_QT_MAJOR STREQUAL "6")
+        set(switch_to 5)
+    else()
+        set(switch_to 6)
+    endif()
+    expect_failure("configuring the Qt ${EASEL_STATIC_QT_MAJOR} tree for Qt ${switch_to}"
+        "was configured for Qt ${EASEL_STATIC_QT_MAJOR}|another build folder"
+        ${CMAKE_COMMAND} -S ${source_dir} -B ${EASEL_BUILD_DIRS} -DEASEL_QT_MAJOR=${switch_to})
+    # ... and leaves it as it was.
+    load_cache(${EASEL_BUILD_DIRS} READ_WITH_PREFIX switched_ EASEL_QT_MAJOR)
+    if(NOT switched_EASEL_QT_MAJOR STREQUAL EASEL_STATIC_QT_MAJOR)
+        message(FATAL_ERROR "the refused configure left the tree on Qt ${switched_EASEL_QT_MAJOR}")
+    endif()
+    run(${CMAKE_COMMAND} --build ${EASEL_BUILD_DIRS} --parallel 4)
 endif()
 
 if(EASEL_DEB_BUILD_DIR)
