@@ -491,6 +491,13 @@ expect_program("find_package(Easel) with EASEL_QT_MAJOR 5, both installed" ${bin
 expect_consumer_refused("find_package(Easel), then Qt 5, both installed" both-easel-then-qt5
     "after EaselQt6|find_package(EaselQt5)" -DCONSUMER_QT_AFTER=5)
 pkg_config_program(easel 6)
+# The plain module in a Qt 5 program: the headers name the module to use.
+execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --cflags easel Qt5Widgets
+    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(flags UNIX_COMMAND "${flags}")
+expect_failure("a Qt 5 source with pkg-config easel, both installed"
+    "find_package(EaselQt5)|PKGCONFIG += easel-qt5)"
+    ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only ${flags} ${CONSUMER_SOURCE_DIR}/main.cpp)
 
 # Their Debian packages can be installed together: no file in both.
 find_program(CPACK_EXECUTABLE cpack HINTS ${cmake_bin_dir})
