@@ -48,6 +48,24 @@ else()
     message(FATAL_ERROR "EASEL_QT_MAJOR must be 5 or 6, not '${EASEL_QT_MAJOR}'")
 endif()
 
+# One build tree holds one Qt. A configure that would switch an existing tree to the other Qt
+# (a plain configure picks Qt 6, the scripts' qt5 preset asks for Qt 5) stops instead of rebuilding
+# everything against it.
+if(EASEL_IS_TOP_LEVEL)
+    if(DEFINED CACHE{EASEL_TREE_QT_MAJOR} AND NOT EASEL_TREE_QT_MAJOR STREQUAL EASEL_QT_MAJOR)
+        set(easel_asked_qt_major ${EASEL_QT_MAJOR})
+        # Leave the tree as it was, so that the next build does not retry the switch.
+        set(EASEL_QT_MAJOR ${EASEL_TREE_QT_MAJOR} CACHE STRING "Major version of Qt to build against: 5 or 6" FORCE)
+        message(FATAL_ERROR
+            "This build tree (${CMAKE_BINARY_DIR}) was configured for Qt ${EASEL_TREE_QT_MAJOR}, and "
+            "this configure asks for Qt ${easel_asked_qt_major} (${easel_qt_reason}). Easel does not switch "
+            "a tree's Qt: configure Qt ${easel_asked_qt_major} in another build folder (the presets and "
+            "scripts use build/ for Qt 5 and build-qt6/ for Qt 6), or delete this tree's "
+            "CMakeCache.txt to start it afresh. The tree is left on Qt ${EASEL_TREE_QT_MAJOR}.")
+    endif()
+    set(EASEL_TREE_QT_MAJOR ${EASEL_QT_MAJOR} CACHE INTERNAL "The Qt this build tree was configured for")
+endif()
+
 # Both Qts in one program crash at run time, so refuse to build for the Qt the parent does not use.
 if(TARGET Qt${EASEL_OTHER_QT_MAJOR}::Core)
     message(FATAL_ERROR
@@ -74,24 +92,6 @@ if(NOT ${EASEL_QT}_FOUND)
         "Easel needs Qt ${EASEL_QT_MINIMUM} or newer (Core, Gui, Widgets) and did not find it. "
         "On Debian: apt-get install ${EASEL_QT_DEBIAN_PACKAGES}. Elsewhere, point CMAKE_PREFIX_PATH at "
         "the Qt installation, or choose the other Qt with -DEASEL_QT_MAJOR=${EASEL_OTHER_QT_MAJOR}.")
-endif()
-
-# One build tree holds one Qt. A configure that would switch an existing tree to the other Qt
-# (a plain configure picks Qt 6, the scripts' qt5 preset asks for Qt 5) stops instead of rebuilding
-# everything against it.
-if(EASEL_IS_TOP_LEVEL)
-    if(DEFINED CACHE{EASEL_TREE_QT_MAJOR} AND NOT EASEL_TREE_QT_MAJOR STREQUAL EASEL_QT_MAJOR)
-        set(easel_asked_qt_major ${EASEL_QT_MAJOR})
-        # Leave the tree as it was, so that the next build does not retry the switch.
-        set(EASEL_QT_MAJOR ${EASEL_TREE_QT_MAJOR} CACHE STRING "Major version of Qt to build against: 5 or 6" FORCE)
-        message(FATAL_ERROR
-            "This build tree (${CMAKE_BINARY_DIR}) was configured for Qt ${EASEL_TREE_QT_MAJOR}, and "
-            "this configure asks for Qt ${easel_asked_qt_major} (${easel_qt_reason}). Easel does not switch "
-            "a tree's Qt: configure Qt ${easel_asked_qt_major} in another build folder (the presets and "
-            "scripts use build/ for Qt 5 and build-qt6/ for Qt 6), or delete this tree's "
-            "CMakeCache.txt to start it afresh. The tree is left on Qt ${EASEL_TREE_QT_MAJOR}.")
-    endif()
-    set(EASEL_TREE_QT_MAJOR ${EASEL_QT_MAJOR} CACHE INTERNAL "The Qt this build tree was configured for")
 endif()
 
 # The parent may still find the other Qt after add_subdirectory(). Qt's own error for that does
