@@ -109,8 +109,8 @@ function(consumer name)
     set(binary ${dir}/consumer PARENT_SCOPE)
 endfunction()
 
-# expect_consumer_refused(name expected [cmake arguments...]): configuring the consumer fails,
-# naming `expected` (see expect_failure).
+# expect_consumer_refused(what name expected [cmake arguments...]): configuring the consumer into
+# ${EASEL_WORK_DIR}/name fails, naming `expected` (see expect_failure).
 function(expect_consumer_refused what name expected)
     expect_failure("${what}" "${expected}"
         ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${EASEL_WORK_DIR}/${name}
@@ -316,8 +316,9 @@ foreach(build_dir IN LISTS EASEL_BUILD_DIRS)
     list(APPEND majors ${build_EASEL_QT_MAJOR})
 endforeach()
 
-file(GLOB pc_dir LIST_DIRECTORIES true ${prefix}/lib/pkgconfig ${prefix}/lib*/*/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+file(GLOB pc_dirs LIST_DIRECTORIES true ${prefix}/lib/pkgconfig ${prefix}/lib*/*/pkgconfig)
+string(REPLACE ";" ":" pc_dirs "${pc_dirs}")
+set(ENV{PKG_CONFIG_PATH} "${pc_dirs}")
 
 foreach(major IN LISTS majors)
     if(major STREQUAL "6")
