@@ -5,24 +5,19 @@
 # <build>/docs/html, and a Qt help file <build>/docs/easel.qch where qhelpgenerator is present.
 # Any Doxygen warning fails the target, so new API cannot land undocumented.
 #
-# Sets EASEL_WITH_DOCS.
+# The target exists whether or not Doxygen is installed: it looks for Doxygen and qhelpgenerator
+# each time it runs (cmake/EaselRunDoxygen.cmake), so installing Doxygen after the configure is
+# enough, and without it the target fails saying which Debian package to install.
+#
+# Sets EASEL_WITH_DOCS: whether Doxygen was found at configure time, for the feature summary.
 
-set(EASEL_WITH_DOCS OFF)
-find_package(Doxygen QUIET)
-if(NOT DOXYGEN_FOUND)
-    return()
-endif()
-set(EASEL_WITH_DOCS ON)
-
-# Qt 5's and Qt 6's help generators write the same format; either will do.
-find_program(EASEL_QHELPGENERATOR NAMES qhelpgenerator
-    PATHS /usr/lib/qt6/libexec /usr/lib/qt5/bin NO_DEFAULT_PATH)
-if(EASEL_QHELPGENERATOR)
-    set(EASEL_DOCS_QHP YES)
+find_program(EASEL_DOXYGEN doxygen)
+if(EASEL_DOXYGEN)
+    set(EASEL_WITH_DOCS ON)
 else()
-    set(EASEL_DOCS_QHP NO)
-    set(EASEL_QHELPGENERATOR "")
+    set(EASEL_WITH_DOCS OFF)
 endif()
+unset(EASEL_DOXYGEN CACHE)
 
 set(EASEL_DOCS_OUTPUT ${PROJECT_BINARY_DIR}/docs)
 file(GLOB easel_public_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/easel/*.h)
@@ -37,9 +32,12 @@ set(EASEL_DOCS_WARN_AS_ERROR FAIL_ON_WARNINGS)
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${EASEL_DOCS_OUTPUT}/Doxyfile @ONLY)
 
 add_custom_target(docs
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${EASEL_DOCS_OUTPUT}/html
-    COMMAND Doxygen::doxygen ${EASEL_DOCS_OUTPUT}/Doxyfile
+    COMMAND ${CMAKE_COMMAND}
+        -DEASEL_DOCS_OUTPUT=${EASEL_DOCS_OUTPUT}
+        -DEASEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -P ${PROJECT_SOURCE_DIR}/cmake/EaselRunDoxygen.cmake
     WORKING_DIRECTORY ${EASEL_DOCS_OUTPUT}
     DEPENDS ${easel_docs_sources} ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in
+        ${PROJECT_SOURCE_DIR}/cmake/EaselRunDoxygen.cmake ${PROJECT_SOURCE_DIR}/cmake/EaselDocsFilter.cmake
     COMMENT "Building the reference documentation in ${EASEL_DOCS_OUTPUT}"
     VERBATIM)

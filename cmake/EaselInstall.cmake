@@ -1,7 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The Easel authors
 # SPDX-License-Identifier: MIT
 
-# Install rules: the library, its headers, a CMake package and a pkg-config file.
+# Install rules: the library, its headers, a CMake package and a pkg-config file, all under names
+# of this Qt's own (EaselQt6, easel-qt6.pc, ...), and the files that answer to the plain names
+# whichever Qt: find_package(Easel) beside each build's package, easel.pc with the Qt 6 build.
 include(CMakePackageConfigHelpers)
 
 set(EASEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${EASEL_PACKAGE_NAME})
@@ -34,10 +36,21 @@ write_basic_package_version_file(
     ${PROJECT_BINARY_DIR}/${EASEL_PACKAGE_NAME}ConfigVersion.cmake
     VERSION ${PROJECT_VERSION}
     COMPATIBILITY SameMinorVersion)
+# find_package(Easel) looks in every lib/cmake/Easel*/ folder, so each build's folder carries the
+# same EaselConfig.cmake, which picks the package for the project's Qt. No file is installed by
+# both builds.
+write_basic_package_version_file(
+    ${PROJECT_BINARY_DIR}/EaselConfigVersion.cmake
+    VERSION ${PROJECT_VERSION}
+    COMPATIBILITY SameMinorVersion)
 install(FILES
     ${PROJECT_BINARY_DIR}/${EASEL_PACKAGE_NAME}Config.cmake
     ${PROJECT_BINARY_DIR}/${EASEL_PACKAGE_NAME}ConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/EaselConfigVersion.cmake
     DESTINATION ${EASEL_CMAKE_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/EaselAnyQtConfig.cmake
+    DESTINATION ${EASEL_CMAKE_DIR}
+    RENAME EaselConfig.cmake)
 
 # The prefix is found relative to the .pc file itself, so that the installed tree stays usable
 # when it is installed with --prefix or moved.
@@ -56,3 +69,10 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/easel.pc.in ${PROJECT_BINARY_DIR}/${EASEL_OUTPUT_NAME}.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/${EASEL_OUTPUT_NAME}.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# pkg-config has no way to choose by Qt, so the plain module `easel` belongs to one build alone:
+# the Qt 6 one, the Qt new projects start with. qmake projects write easel-qt$$QT_MAJOR_VERSION.
+if(EASEL_QT_MAJOR STREQUAL "6")
+    install(FILES ${PROJECT_BINARY_DIR}/${EASEL_OUTPUT_NAME}.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        RENAME easel.pc)
+endif()

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 
 # `cpack -G DEB` in a build tree makes one Debian package of everything `cmake --install` installs:
-# the runtime library, the headers, the CMake package and the pkg-config file, under /usr. The Qt 6
-# build's package has a name of its own, so that both can be installed side by side.
+# the runtime library, the headers, the CMake package and the pkg-config file, under /usr. Each Qt's
+# build makes a package of its own, libeasel-qt5-dev or libeasel-qt6-dev, with no file in common, so
+# that both can be installed side by side.
 
 set(CPACK_PACKAGE_NAME lib${EASEL_OUTPUT_NAME}-dev)
 set(CPACK_PACKAGE_VENDOR "The Easel authors")

@@ -48,6 +48,24 @@ else()
     message(FATAL_ERROR "EASEL_QT_MAJOR must be 5 or 6, not '${EASEL_QT_MAJOR}'")
 endif()
 
+# One build tree holds one Qt. A configure that would switch an existing tree to the other Qt
+# (a plain configure picks Qt 6, the scripts' qt5 preset asks for Qt 5) stops instead of rebuilding
+# everything against it.
+if(EASEL_IS_TOP_LEVEL)
+    if(DEFINED CACHE{EASEL_TREE_QT_MAJOR} AND NOT EASEL_TREE_QT_MAJOR STREQUAL EASEL_QT_MAJOR)
+        set(easel_asked_qt_major ${EASEL_QT_MAJOR})
+        # Leave the tree as it was, so that the next build does not retry the switch.
+        set(EASEL_QT_MAJOR ${EASEL_TREE_QT_MAJOR} CACHE STRING "Major version of Qt to build against: 5 or 6" FORCE)
+        message(FATAL_ERROR
+            "This build tree (${CMAKE_BINARY_DIR}) was configured for Qt ${EASEL_TREE_QT_MAJOR}, and "
+            "this configure asks for Qt ${easel_asked_qt_major} (${easel_qt_reason}). Easel does not switch "
+            "a tree's Qt: configure Qt ${easel_asked_qt_major} in another build folder (the presets and "
+            "scripts use build/ for Qt 5 and build-qt6/ for Qt 6), or delete this tree's "
+            "CMakeCache.txt to start it afresh. The tree is left on Qt ${EASEL_TREE_QT_MAJOR}.")
+    endif()
+    set(EASEL_TREE_QT_MAJOR ${EASEL_QT_MAJOR} CACHE INTERNAL "The Qt this build tree was configured for")
+endif()
+
 # Both Qts in one program crash at run time, so refuse to build for the Qt the parent does not use.
 if(TARGET Qt${EASEL_OTHER_QT_MAJOR}::Core)
     message(FATAL_ERROR
@@ -76,8 +94,9 @@ if(NOT ${EASEL_QT}_FOUND)
         "the Qt installation, or choose the other Qt with -DEASEL_QT_MAJOR=${EASEL_OTHER_QT_MAJOR}.")
 endif()
 
-# The parent may still find the other Qt after add_subdirectory(); check again once the
-# top-level directory is done, before anything is generated.
+# The parent may still find the other Qt after add_subdirectory(). Qt's own error for that does
+# not name Easel, so stop as soon as a package of the other Qt starts loading, and check again once
+# the top-level directory is done, before anything is generated.
 function(easel_refuse_other_qt major other)
     if(TARGET Qt${other}::Core)
         message(FATAL_ERROR
@@ -86,8 +105,26 @@ function(easel_refuse_other_qt major other)
             "EASEL_QT_MAJOR to ${other}.")
     endif()
 endfunction()
-if(NOT EASEL_IS_TOP_LEVEL AND NOT CMAKE_VERSION VERSION_LESS 3.19)
-    # A deferred call reads its arguments when it runs, so write the values in now.
-    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
-        CALL easel_refuse_other_qt ${EASEL_QT_MAJOR} ${EASEL_OTHER_QT_MAJOR})")
+# The watch runs in the scope of the find_package() call, so the message travels in a property.
+function(easel_watch_find_package variable access value)
+    get_property(other GLOBAL PROPERTY EASEL_OTHER_QT_MAJOR)
+    if(access STREQUAL "MODIFIED_ACCESS" AND value MATCHES "^Qt${other}[A-Za-z]")
+        get_property(message GLOBAL PROPERTY EASEL_LATE_QT_MESSAGE)
+        message(FATAL_ERROR "${message}")
+    endif()
+endfunction()
+if(NOT EASEL_IS_TOP_LEVEL)
+    set_property(GLOBAL PROPERTY EASEL_OTHER_QT_MAJOR ${EASEL_OTHER_QT_MAJOR})
+    string(CONCAT easel_late_qt_message
+        "This project finds Qt ${EASEL_OTHER_QT_MAJOR} after add_subdirectory() of Easel, which builds "
+        "for Qt ${EASEL_QT_MAJOR} (${easel_qt_reason}). One program cannot link both: find Qt "
+        "${EASEL_OTHER_QT_MAJOR} before add_subdirectory(easel), or set EASEL_QT_MAJOR to "
+        "${EASEL_OTHER_QT_MAJOR}.")
+    set_property(GLOBAL PROPERTY EASEL_LATE_QT_MESSAGE "${easel_late_qt_message}")
+    variable_watch(CMAKE_FIND_PACKAGE_NAME easel_watch_find_package)
+    if(NOT CMAKE_VERSION VERSION_LESS 3.19)
+        # A deferred call reads its arguments when it runs, so write the values in now.
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+            CALL easel_refuse_other_qt ${EASEL_QT_MAJOR} ${EASEL_OTHER_QT_MAJOR})")
+    endif()
 endif()

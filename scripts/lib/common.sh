@@ -47,9 +47,11 @@ easel_build_dir() {
     fi
 }
 
+# easel_missing_packages PACKAGE...: those not installed yet, each named once, in the order given.
 easel_missing_packages() {
     local missing=() package
     for package in "$@"; do
+        [[ " ${missing[*]} " == *" $package "* ]] && continue
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
@@ -58,7 +60,9 @@ easel_missing_packages() {
 }
 
 # Installs the given Debian packages that are not installed yet: directly as root, through sudo
-# when it needs no password, otherwise prints the command to run and fails.
+# when it needs no password, otherwise prints the command to run and fails. The printed command
+# uses sudo only where sudo is installed; without it (a Debian set up with a root password) it is
+# the plain command, to run as root.
 easel_install_packages() {
     local missing
     missing=$(easel_missing_packages "$@")
@@ -70,8 +74,13 @@ easel_install_packages() {
             sudo=(sudo)
         else
             echo "Easel needs these Debian packages: $missing" >&2
-            echo "Install them with:" >&2
-            echo "  sudo apt-get update && sudo apt-get install -y $missing" >&2
+            if command -v sudo >/dev/null 2>&1; then
+                echo "Install them with:" >&2
+                echo "  sudo apt-get update && sudo apt-get install -y $missing" >&2
+            else
+                echo "Install them as root (for example after su -):" >&2
+                echo "  apt-get update && apt-get install -y $missing" >&2
+            fi
             return 1
         fi
     fi

@@ -23,7 +23,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "unexpected results from the installed library\n");
         return 1;
     }
-    std::printf("installed Easel works: rotation %g, scale %g x %g\n", rotation, scale.width(),
-        scale.height());
+    // The package tests read which Qt the program got from this line.
+    std::printf("installed Easel works with Qt %d: rotation %g, scale %g x %g\n", EASEL_QT_MAJOR,
+        rotation, scale.width(), scale.height());
     return 0;
 }
