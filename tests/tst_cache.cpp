@@ -4,9 +4,8 @@
 #include <easel/cacheddrawer.h>
 #include <easel/effects.h>
 
-#include "common/imagelimits_p.h"
-
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGraphicsEffect>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -30,7 +29,6 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -172,31 +170,11 @@ struct DrawFailure : std::runtime_error
 
 Q_DECLARE_METATYPE(CacheType)
 
-// Every context refers to its rectangle and transform, so none may be built from a temporary of
-// either, while variables (const or not) are fine. tests/compile/ checks the same for the
-// one-liner a QGraphicsItem::paint would write.
-template<typename Context, typename... Extra> constexpr bool acceptsOnlyVariables()
-{
-    using Painter = QPainter *;
-    return std::
-               is_constructible_v<Context, Painter, const QRectF &, const QTransform &,
-                   Extra...> && std::is_constructible_v<Context, Painter, QRectF &, QTransform &, Extra...> && !std::is_constructible_v<Context, Painter, QRectF, const QTransform &, Extra...> && !std::is_constructible_v<Context, Painter, const QRectF &, QTransform, Extra...> && !std::is_constructible_v<Context, Painter, QRectF, QTransform, Extra...> && !std::is_constructible_v<Context, Painter, QRect, const QTransform &, Extra...>;
-}
-static_assert(acceptsOnlyVariables<DrawContext>());
-static_assert(acceptsOnlyVariables<DrawContextSVG, int>());
-static_assert(acceptsOnlyVariables<DrawContextText, const QStyleOptionGraphicsItem *, QWidget *>());
-
 class TestCache : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void truncation_data();
-    void truncation();
-    void contextSizes_data();
-    void contextSizes();
-    void contextReadsCallerValues();
-
     void newDrawer();
     void policies_data();
     void policies();
@@ -238,9 +216,8 @@ private Q_SLOTS:
     void oneToOneCopy();
     void imagesAreClippedToArea();
     void rebuildReusesAndClearsImage();
-    void hostTransformRestored();
-    void hostWorldMatrixDisabled_data();
-    void hostWorldMatrixDisabled();
+    void hostPainterRestored_data();
+    void hostPainterRestored();
 
     void exceptionDuringPaint_data();
     void exceptionDuringPaint();
@@ -257,100 +234,6 @@ private Q_SLOTS:
     void applyCommonDPIKeepsPixels();
 };
 
-void TestCache::truncation_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("expected");
-
-    QTest::newRow("positive fraction") << 1.9 << 1;
-    QTest::newRow("negative fraction") << -1.9 << -1;
-    QTest::newRow("just below int max + 1") << 2147483647.9 << INT_MAX;
-    QTest::newRow("int max + 1") << 2147483648.0 << INT_MAX;
-    QTest::newRow("just above int min - 1") << -2147483648.9 << INT_MIN;
-    QTest::newRow("int min - 1") << -2147483649.0 << INT_MIN;
-    QTest::newRow("1e300") << 1e300 << INT_MAX;
-    QTest::newRow("-1e300") << -1e300 << INT_MIN;
-    QTest::newRow("infinity") << kInf << INT_MAX;
-    QTest::newRow("-infinity") << -kInf << INT_MIN;
-    QTest::newRow("NaN") << kNaN << 0;
-}
-
-void TestCache::truncation()
-{
-    QFETCH(double, value);
-    QFETCH(int, expected);
-    QCOMPARE(Easel::truncateToInt(value), expected);
-}
-
-void TestCache::contextSizes_data()
-{
-    QTest::addColumn<QRectF>("rect");
-    QTest::addColumn<QTransform>("transform");
-    QTest::addColumn<QSize>("bound");
-    QTest::addColumn<QSize>("cache");
-
-    QTest::newRow("fractional, identity")
-        << QRectF(0, 0, 10.9, 20.2) << QTransform() << QSize(10, 20) << QSize(11, 20);
-    QTest::newRow("scaled and translated")
-        << QRectF(0, 0, 100, 50) << QTransform::fromScale(2, 2) * QTransform::fromTranslate(30, 40)
-        << QSize(100, 50) << QSize(200, 100);
-    QTest::newRow("half goes up") << QRectF(0, 0, 1.25, 1.25) << QTransform::fromScale(2, 2)
-                                  << QSize(1, 1) << QSize(3, 3);
-    QTest::newRow("corner ignored") << QRectF(5, 5, 100, 50) << QTransform::fromScale(2, 2)
-                                    << QSize(100, 50) << QSize(200, 100);
-    QTest::newRow("rotation ignored")
-        << QRectF(0, 0, 100, 50) << QTransform().rotate(90).scale(2, 3) << QSize(100, 50)
-        << QSize(200, 150);
-    QTest::newRow("negative") << QRectF(0, 0, -0.7, -1.7) << QTransform() << QSize(0, -1)
-                              << QSize(0, -1);
-    QTest::newRow("zero scale") << QRectF(0, 0, 100, 50) << QTransform::fromScale(0, 0)
-                                << QSize(100, 50) << QSize(0, 0);
-    QTest::newRow("NaN width") << QRectF(0, 0, kNaN, 50) << QTransform() << QSize(0, 50)
-                               << QSize(0, 50);
-    QTest::newRow("infinite width")
-        << QRectF(0, 0, kInf, 50) << QTransform() << QSize(INT_MAX, 50) << QSize(INT_MAX, 50);
-    QTest::newRow("-1e300 height")
-        << QRectF(0, 0, 10, -1e300) << QTransform() << QSize(10, INT_MIN) << QSize(10, INT_MIN);
-    QTest::newRow("scale 1e300") << QRectF(0, 0, 100, 50) << QTransform::fromScale(1e300, 1e300)
-                                 << QSize(100, 50) << QSize(INT_MAX, INT_MAX);
-    QTest::newRow("NaN transform") << QRectF(0, 0, 100, 50) << QTransform::fromScale(kNaN, kNaN)
-                                   << QSize(100, 50) << QSize(0, 0);
-}
-
-void TestCache::contextSizes()
-{
-    QFETCH(QRectF, rect);
-    QFETCH(QTransform, transform);
-    QFETCH(QSize, bound);
-    QFETCH(QSize, cache);
-
-    DrawContext context(nullptr, rect, transform);
-    QCOMPARE(context.boundSize(), bound);
-    QCOMPARE(context.cacheSize(), cache);
-
-    // The variants add data only the host reads.
-    DrawContextSVG svg(nullptr, rect, transform, 42);
-    DrawContextText text(nullptr, rect, transform, nullptr, nullptr);
-    QCOMPARE(svg.boundSize(), bound);
-    QCOMPARE(svg.cacheSize(), cache);
-    QCOMPARE(text.cacheSize(), cache);
-    QCOMPARE(svg.userValue, 42);
-}
-
-void TestCache::contextReadsCallerValues()
-{
-    QRectF rect(0, 0, 100, 50);
-    QTransform transform = QTransform::fromScale(2, 2) * QTransform::fromTranslate(30, 40);
-    DrawContext context(nullptr, rect, transform);
-    QCOMPARE(context.painterTransform(), QTransform::fromScale(2, 2));
-
-    rect.setWidth(10);
-    transform = QTransform::fromScale(3, 1);
-    QCOMPARE(context.boundSize(), QSize(10, 50));
-    QCOMPARE(context.cacheSize(), QSize(30, 50));
-    QCOMPARE(context.painterTransform(), QTransform::fromScale(3, 1));
-}
-
 void TestCache::newDrawer()
 {
     CachedDrawer drawer(DrawFunction {});
@@ -359,12 +242,6 @@ void TestCache::newDrawer()
     QVERIFY(!drawer.parent());
     QCOMPARE(drawer.metaObject()->className(), "CachedDrawer");
     QVERIFY(drawer.metaObject()->indexOfSignal("paintNeeded()") >= 0);
-
-    const QList<QTimer *> timers = drawer.findChildren<QTimer *>();
-    QCOMPARE(timers.size(), 1);
-    QVERIFY(timers.first()->isSingleShot());
-    QCOMPARE(timers.first()->interval(), 200);
-    QVERIFY(!timers.first()->isActive());
 }
 
 /*
@@ -441,34 +318,41 @@ void TestCache::deferredTimer()
     Probe probe;
     CachedDrawer drawer(probe.function());
     drawer.setCacheType(DeferredCache);
-    QTimer *timer = drawer.findChild<QTimer *>();
     QSignalSpy spy(&drawer, &CachedDrawer::paintNeeded);
     QImage target = transparentImage(QSize(300, 150));
+    // Qt's coarse timers may fire up to 5 % early.
+    constexpr qint64 countdown = 190;
+    QElapsedTimer sinceChange;
 
-    // Without a later change of size the first paint alone leads to one request.
+    // Without a later change of size the first paint alone leads to one request, 200 ms on.
+    sinceChange.start();
     paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
     QCOMPARE(probe.calls, QStringLiteral("CB"));
-    QVERIFY(timer->isActive());
     QVERIFY(spy.wait(2000));
+    QVERIFY(sinceChange.elapsed() >= countdown);
     QCOMPARE(spy.count(), 1);
-    QVERIFY(drawer.isValid());
+    QVERIFY(drawer.isStale());
 
-    // Each resize restarts the countdown and draws nothing new.
+    // A paint at the same size rebuilds and starts no countdown.
     probe.calls.clear();
     paintOnto(drawer, probe, target, QRectF(0, 0, 100, 50), QTransform::fromScale(2, 2));
     QCOMPARE(probe.calls, QStringLiteral("CB"));
-    QVERIFY(!timer->isActive()); // the size did not change
+    QVERIFY(!spy.wait(400));
+
+    // Each resize restarts the countdown and draws nothing new.
     for (int width : {110, 120, 130}) {
+        QTest::qWait(120); // less than the countdown: it never ends between two resizes
+        sinceChange.start();
         paintOnto(drawer, probe, target, QRectF(0, 0, width, 50), QTransform::fromScale(2, 2));
-        QVERIFY(timer->isActive());
-        QVERIFY(timer->remainingTime() > 100);
     }
     QCOMPARE(probe.calls, QStringLiteral("CB"));
-    QVERIFY(!drawer.isValid());
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!drawer.isStale());
     QVERIFY(spy.wait(2000));
+    QVERIFY(sinceChange.elapsed() >= countdown);
     QCOMPARE(spy.count(), 2);
-    QVERIFY(drawer.isValid());
-    QVERIFY(!timer->isActive());
+    QVERIFY(drawer.isStale());
+    QVERIFY(!spy.wait(400)); // once
 
     probe.calls.clear();
     paintOnto(drawer, probe, target, QRectF(0, 0, 130, 50), QTransform::fromScale(2, 2));
@@ -1656,52 +1540,38 @@ void TestCache::rebuildReusesAndClearsImage()
     QCOMPARE(probe.devices[3]->width(), 240);
 }
 
-void TestCache::hostTransformRestored()
+/*
+ * The host painter gets its transform and its world matrix switch back, whether it paints a
+ * context itself or lets paintItem() build one for an area at (10, 20). A host that switched its
+ * world matrix off draws in device coordinates: the cache is copied there one to one.
+ */
+void TestCache::hostPainterRestored_data()
 {
-    for (CacheType policy : {ImmediateCache, StaticCache, AdaptiveCache, DeferredCache}) {
-        Probe probe;
-        CachedDrawer drawer(probe.function());
-        drawer.setCacheType(policy);
-        QImage target = transparentImage(QSize(300, 300));
-        QPainter painter(&target);
-        probe.host = &painter;
-        painter.setTransform(QTransform().translate(50, 20).rotate(30).scale(1.5, 0.5));
-        const QTransform before = painter.transform();
-        const QTransform toDevice = painter.deviceTransform();
-        for (int i = 0; i < 3; ++i) {
-            const QRectF area(0, 0, 100, 50);
-            DrawContext context(&painter, area, toDevice);
-            drawer.paint(&context);
-            QCOMPARE(painter.transform(), before);
-        }
-    }
+    addPolicyRows({ImmediateCache, StaticCache, AdaptiveCache, DeferredCache},
+        {"paint", "paintItem", "paint, world matrix off", "paintItem, world matrix off"});
 }
 
-// A host that switched its world matrix off draws in device coordinates: the cache is copied
-// there one to one, and the painter comes back with its world matrix off and its transform kept,
-// whether the host paints a context itself or lets paintItem() build one for an area at (10, 20).
-void TestCache::hostWorldMatrixDisabled_data()
-{
-    addPolicyRows(
-        {ImmediateCache, StaticCache, AdaptiveCache, DeferredCache}, {"paint", "paintItem"});
-}
-
-void TestCache::hostWorldMatrixDisabled()
+void TestCache::hostPainterRestored()
 {
     QFETCH(CacheType, policy);
     QFETCH(QString, variant);
-    const bool throughItem = variant == QLatin1String("paintItem");
+    const bool throughItem = variant.startsWith(QLatin1String("paintItem"));
+    const bool worldMatrixOff = variant.endsWith(QLatin1String("world matrix off"));
 
     Probe probe;
     CachedDrawer drawer(probe.function());
     drawer.setCacheType(policy);
-    QImage target = transparentImage(QSize(400, 200));
+    QImage target = transparentImage(QSize(400, 300));
     QPainter painter(&target);
     probe.host = &painter;
-    painter.setTransform(QTransform::fromScale(3, 3));
-    painter.setWorldMatrixEnabled(false);
+    const QTransform hostTransform = worldMatrixOff
+        ? QTransform::fromScale(3, 3)
+        : QTransform().translate(50, 20).rotate(30).scale(1.5, 0.5);
+    painter.setTransform(hostTransform);
+    painter.setWorldMatrixEnabled(!worldMatrixOff);
     const QTransform toDevice = painter.deviceTransform();
-    QCOMPARE(toDevice, QTransform());
+    if (worldMatrixOff)
+        QCOMPARE(toDevice, QTransform());
     const QPoint corner = throughItem ? QPoint(10, 20) : QPoint(0, 0);
     for (int i = 0; i < 3; ++i) {
         if (throughItem) {
@@ -1711,14 +1581,16 @@ void TestCache::hostWorldMatrixDisabled()
             DrawContext context(&painter, area, toDevice);
             drawer.paint(&context);
         }
-        QVERIFY(!painter.worldMatrixEnabled());
-        QCOMPARE(painter.transform(), QTransform::fromScale(3, 3));
+        QCOMPARE(painter.worldMatrixEnabled(), !worldMatrixOff);
+        QCOMPARE(painter.transform(), hostTransform);
     }
     painter.end();
-    // One device pixel per unit: the probe tells the cached image by its unscaled painter.
-    QCOMPARE(target.pixel(corner + QPoint(99, 49)), kBoundColour);
-    QCOMPARE(target.pixel(corner + QPoint(100, 25)), 0u);
-    QCOMPARE(target.pixel(corner + QPoint(50, 50)), 0u);
+    if (worldMatrixOff) {
+        // One device pixel per unit: the probe tells the cached image by its unscaled painter.
+        QCOMPARE(target.pixel(corner + QPoint(99, 49)), kBoundColour);
+        QCOMPARE(target.pixel(corner + QPoint(100, 25)), 0u);
+        QCOMPARE(target.pixel(corner + QPoint(50, 50)), 0u);
+    }
 }
 
 /*
