@@ -44,11 +44,6 @@ private:
     DrawerImages &m_images;
 };
 
-bool differs(const QSize &a, const QSize &b)
-{
-    return a.width() != b.width() || a.height() != b.height();
-}
-
 // Printers, PDF and SVG writers and pictures keep vector drawing at their own resolution; an
 // image copied onto them would be a raster at the screen's.
 bool drawsStraightOnto(const QPainter *painter)
@@ -180,7 +175,7 @@ void CachedDrawer::paintPolicy(DrawContext &context, const void *viewKey)
     const QSizeF scale = deviceScale(context.transform);
     const QSize size = deviceSize(context.rect, scale);
     DrawerImages::View &view = m_images->view(viewKey);
-    const PolicyPaint paint {context, scale, size, view, differs(size, view.size),
+    const PolicyPaint paint {context, scale, size, view, size != view.size,
         m_stale || view.seenGeneration != m_generation};
     view.size = size;
     view.seenGeneration = m_generation;
@@ -270,7 +265,7 @@ void CachedDrawer::paintDeferred(const PolicyPaint &paint)
         // Another view may have rebuilt the bound image since the mark already.
         const ImageSlot &bound = m_images->bound();
         if (stale || !bound.isBuilt() || bound.generation() != generation
-            || differs(bound.requestedSize(), context.boundSize()))
+            || bound.requestedSize() != context.boundSize())
             updateBoundImage(context);
         paint.view.builtGeneration = generation;
         if (tiled)
