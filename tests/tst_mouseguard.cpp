@@ -160,6 +160,7 @@ private Q_SLOTS:
     void hidingTheWidgetReleases();
     void applicationsOwnGrabIsKept();
     void grabTakenByAnotherWidgetIsLeftAlone();
+    void guardHasItsOwnMetaObject();
     void plainEventsOfMouseTypesAreNoMouseEvents_data();
     void plainEventsOfMouseTypesAreNoMouseEvents();
 };
@@ -431,6 +432,16 @@ void TestMouseGuard::grabTakenByAnotherWidgetIsLeftAlone()
     send(&taker, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
     send(&widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(QWidget::mouseGrabber(), &taker);
+}
+
+// Found by qobject_cast and reported by its own class name, as a QObject a host looks up.
+void TestMouseGuard::guardHasItsOwnMetaObject()
+{
+    GraphicsViewportMouseGuard guard;
+    QObject *object = &guard;
+    QCOMPARE(qobject_cast<GraphicsViewportMouseGuard *>(object), &guard);
+    QCOMPARE(guard.metaObject(), &GraphicsViewportMouseGuard::staticMetaObject);
+    QVERIFY(guard.inherits(GraphicsViewportMouseGuard::staticMetaObject.className()));
 }
 
 void TestMouseGuard::plainEventsOfMouseTypesAreNoMouseEvents_data()

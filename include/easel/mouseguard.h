@@ -44,6 +44,8 @@ class HeldMouseGrab;
  */
 class EASEL_EXPORT GraphicsViewportMouseGuard : public QObject
 {
+    Q_OBJECT
+
 public:
     /*!
      * \brief Creates a guard; a non-null \a parent owns it.

@@ -24,6 +24,8 @@ namespace Easel {
  */
 class HeldMouseGrab : public QObject
 {
+    Q_OBJECT
+
 public:
     HeldMouseGrab();
     // Ends a grab still held, as destroying the guard must.
