@@ -205,7 +205,7 @@ std::vector<QPointF> cutAlong(const std::vector<QPointF> &polygon, Edge edge, do
 
 // The device pixels per unit of the painter's coordinates, along its more stretched axis; 0
 // where the painter's transform is degenerate or not finite.
-double deviceScale(const QPainter *painter)
+double largestPixelsPerUnit(const QPainter *painter)
 {
     const QTransform transform = painter->deviceTransform();
     const double scale = std::max(
@@ -215,10 +215,10 @@ double deviceScale(const QPainter *painter)
 
 // The path cut to the rectangle, its curves turned into lines. A path that a transform carried
 // beyond the range of doubles lies nowhere: an empty path.
-QPainterPath cutToRect(const QPainterPath &path, const QRectF &rect, double deviceScale)
+QPainterPath cutToRect(const QPainterPath &path, const QRectF &rect, double pixelsPerUnit)
 {
     const double size = largerSide(rect);
-    double tolerance = deviceScale > 0 ? kFlatness / deviceScale : size / 1024;
+    double tolerance = pixelsPerUnit > 0 ? kFlatness / pixelsPerUnit : size / 1024;
     // Far finer than the rectangle's size would only spend time.
     tolerance = std::max(tolerance, size * 1e-6);
 
@@ -240,7 +240,7 @@ QPainterPath cutToRect(const QPainterPath &path, const QRectF &rect, double devi
 }
 
 // The path cut to the rectangle: by Qt where the path lies near it, otherwise here.
-QPainterPath clippedTo(const QPainterPath &path, const QRectF &rect, double deviceScale)
+QPainterPath clippedTo(const QPainterPath &path, const QRectF &rect, double pixelsPerUnit)
 {
     const double margin = kNearRatio * largerSide(rect);
     const QRectF near = rect.adjusted(-margin, -margin, margin, margin);
@@ -252,7 +252,7 @@ QPainterPath clippedTo(const QPainterPath &path, const QRectF &rect, double devi
         isNear = isNear && touches(QRectF(element, element), near);
     }
     if (!isNear)
-        return cutToRect(path, rect, deviceScale);
+        return cutToRect(path, rect, pixelsPerUnit);
     QPainterPath bounds;
     bounds.addRect(rect);
     return path.intersected(bounds);
@@ -299,7 +299,7 @@ void GraphicsEffectClipPathRotated::draw(QPainter *painter)
     rotation.translate(-m_pivot.x(), -m_pivot.y());
     const QPainterPath placed = m_pathTransform.map(rotation.map(m_clipPath));
 
-    const QPainterPath clip = clippedTo(placed, boundingRect(), deviceScale(painter));
+    const QPainterPath clip = clippedTo(placed, boundingRect(), largestPixelsPerUnit(painter));
     if (clip.isEmpty())
         return;
 
