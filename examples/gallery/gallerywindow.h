@@ -18,9 +18,14 @@ QT_END_NAMESPACE
 class CachedFlowItem;
 class ControlPanel;
 class GalleryView;
+namespace Easel {
 class GraphicsEffectClipPathRotated;
 class GraphicsEffectShadow;
 class GraphicsViewportMouseGuard;
+} // namespace Easel
+using Easel::GraphicsEffectClipPathRotated;
+using Easel::GraphicsEffectShadow;
+using Easel::GraphicsViewportMouseGuard;
 class Tile;
 class TransformFrameItem;
 
