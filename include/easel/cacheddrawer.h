@@ -89,10 +89,14 @@ class WorkerRebuild;
  * what the host's code can name: the library and its symbols are the same either way, and the
  * meta-objects keep the plain class names (\c "CachedDrawer", \c "GraphicsEffectShadow"), with or
  * without it.
+ *
+ * This reference lists every name as a host writes it by default, without the namespace: with
+ * \c EASEL_NO_GLOBAL_NAMES, put \c Easel:: before each.
  */
 
 // moc does not see the namespace, as Qt hides its own from moc, so that the meta-objects carry
 // the plain class names that hosts have always read from className() and passed to inherits().
+// The reference documentation reads the headers as moc does, and lists the names that way too.
 #ifndef Q_MOC_RUN
 namespace Easel {
 #endif

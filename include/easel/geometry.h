@@ -28,7 +28,11 @@
  * apart like one scaled by 1.
  */
 
+// Hidden from the reference documentation, which reads the headers as moc does (see
+// cacheddrawer.h), so that it lists the functions under the names that hosts call by default.
+#ifndef Q_MOC_RUN
 namespace Easel {
+#endif
 
 /*!
  * \brief Returns the direction, in degrees from 0 to 360, into which \a transform carries the
@@ -140,7 +144,9 @@ EASEL_EXPORT QTransform RescaleTransform(
 EASEL_EXPORT QSizeF CalculateResizeFactor(QPointF anchor, QPointF start, QPointF current,
     bool keepAspectRatio, Qt::WindowFrameSection section);
 
+#ifndef Q_MOC_RUN
 } // namespace Easel
+#endif
 
 // The names as they were before the namespace, for code written then (see Easel).
 #ifndef EASEL_NO_GLOBAL_NAMES
