@@ -24,9 +24,14 @@ class CachedFlowItem;
 class ControlPanel;
 class DeepZoomItem;
 class GalleryView;
+namespace Easel {
 class GraphicsEffectClipPathRotated;
 class GraphicsEffectShadow;
 class GraphicsViewportMouseGuard;
+} // namespace Easel
+using Easel::GraphicsEffectClipPathRotated;
+using Easel::GraphicsEffectShadow;
+using Easel::GraphicsViewportMouseGuard;
 class GuardPadItem;
 class PolicyRun;
 class TransformFrameItem;

@@ -77,6 +77,31 @@ class WorkerRebuild;
  */
 
 /*!
+ * \namespace Easel
+ * \brief Every class, function and policy of the library.
+ *
+ * The public headers declare the whole library in this namespace, and also make each name
+ * reachable without it, as \c CachedDrawer, \c NoCache or \c ExtractScale, the way code written
+ * before the namespace uses them. A host whose own names collide with those (a \c NoCache of its
+ * own, say) defines \c EASEL_NO_GLOBAL_NAMES before it includes any Easel header, for instance
+ * with <tt>target_compile_definitions(app PRIVATE EASEL_NO_GLOBAL_NAMES)</tt>, and then writes
+ * \c Easel::CachedDrawer, \c Easel::NoCache and \c Easel::ExtractScale. The switch changes only
+ * what the host's code can name: the library and its symbols are the same either way, and the
+ * meta-objects keep the plain class names (\c "CachedDrawer", \c "GraphicsEffectShadow"), with or
+ * without it.
+ *
+ * This reference lists every name as a host writes it by default, without the namespace: with
+ * \c EASEL_NO_GLOBAL_NAMES, put \c Easel:: before each.
+ */
+
+// moc does not see the namespace, as Qt hides its own from moc, so that the meta-objects carry
+// the plain class names that hosts have always read from className() and passed to inherits().
+// The reference documentation reads the headers as moc does, and lists the names that way too.
+#ifndef Q_MOC_RUN
+namespace Easel {
+#endif
+
+/*!
  * \brief What a draw function receives: where to draw, what area, and how it maps to device
  * pixels.
  *
@@ -569,5 +594,25 @@ private:
  * Changes nothing else; a null image stays as it is.
  */
 EASEL_EXPORT void applyCommonDPI(QImage &image);
+
+#ifndef Q_MOC_RUN
+} // namespace Easel
+#endif
+
+// The names as they were before the namespace, for code written then (see Easel).
+#ifndef EASEL_NO_GLOBAL_NAMES
+using Easel::AdaptiveCache;
+using Easel::applyCommonDPI;
+using Easel::CachedDrawer;
+using Easel::CacheType;
+using Easel::DeferredCache;
+using Easel::DrawContext;
+using Easel::DrawContextSVG;
+using Easel::DrawContextText;
+using Easel::DrawFunction;
+using Easel::ImmediateCache;
+using Easel::NoCache;
+using Easel::StaticCache;
+#endif
 
 #endif // EASEL_CACHEDDRAWER_H

@@ -41,7 +41,13 @@ QT_END_NAMESPACE
 
 namespace Easel {
 class NoiseGenerator;
+class RetainedShadow;
 } // namespace Easel
+
+// Hidden from moc as in cacheddrawer.h, so that the meta-objects carry the plain class names.
+#ifndef Q_MOC_RUN
+namespace Easel {
+#endif
 
 /*!
  * \brief Fills the source's bounding rectangle with one colour, then draws the source on top.
@@ -289,10 +295,6 @@ private:
     const std::shared_ptr<Easel::NoiseGenerator> m_noise;
 };
 
-namespace Easel {
-class RetainedShadow;
-}
-
 /*!
  * \brief Paints a soft shadow halo in one colour underneath the unchanged source.
  *
@@ -470,5 +472,18 @@ private:
     bool m_qtImageRefused = false;
     QPainter::RenderHints m_qtImageHints;
 };
+
+#ifndef Q_MOC_RUN
+} // namespace Easel
+#endif
+
+// The names as they were before the namespace, for code written then (see Easel).
+#ifndef EASEL_NO_GLOBAL_NAMES
+using Easel::GraphicsEffectBackgroundColor;
+using Easel::GraphicsEffectClip;
+using Easel::GraphicsEffectClipPathRotated;
+using Easel::GraphicsEffectGradientNoise;
+using Easel::GraphicsEffectShadow;
+#endif
 
 #endif // EASEL_EFFECTS_H

@@ -28,6 +28,12 @@
  * apart like one scaled by 1.
  */
 
+// Hidden from the reference documentation, which reads the headers as moc does (see
+// cacheddrawer.h), so that it lists the functions under the names that hosts call by default.
+#ifndef Q_MOC_RUN
+namespace Easel {
+#endif
+
 /*!
  * \brief Returns the direction, in degrees from 0 to 360, into which \a transform carries the
  * x axis.
@@ -137,5 +143,21 @@ EASEL_EXPORT QTransform RescaleTransform(
  */
 EASEL_EXPORT QSizeF CalculateResizeFactor(QPointF anchor, QPointF start, QPointF current,
     bool keepAspectRatio, Qt::WindowFrameSection section);
+
+#ifndef Q_MOC_RUN
+} // namespace Easel
+#endif
+
+// The names as they were before the namespace, for code written then (see Easel).
+#ifndef EASEL_NO_GLOBAL_NAMES
+using Easel::CalculateResizeFactor;
+using Easel::ExtractRotation;
+using Easel::ExtractScale;
+using Easel::ExtractTranslate;
+using Easel::FromUniform;
+using Easel::RescaleTransform;
+using Easel::SetRotation;
+using Easel::ToUniform;
+#endif
 
 #endif // EASEL_GEOMETRY_H

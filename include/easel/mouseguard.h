@@ -15,6 +15,11 @@ namespace Easel {
 class HeldMouseGrab;
 }
 
+// Hidden from moc as in cacheddrawer.h, so that a meta-object would carry the plain class name.
+#ifndef Q_MOC_RUN
+namespace Easel {
+#endif
+
 /*!
  * \brief Event filter that makes a widget hold the mouse grab while the left button, pressed on
  * it, stays down.
@@ -65,5 +70,14 @@ private:
 
     const std::unique_ptr<Easel::HeldMouseGrab> m_grab;
 };
+
+#ifndef Q_MOC_RUN
+} // namespace Easel
+#endif
+
+// The name as it was before the namespace, for code written then (see Easel).
+#ifndef EASEL_NO_GLOBAL_NAMES
+using Easel::GraphicsViewportMouseGuard;
+#endif
 
 #endif // EASEL_MOUSEGUARD_H

@@ -94,7 +94,7 @@ bool boundNeverShown(
 
 using namespace Easel;
 
-void applyCommonDPI(QImage &image)
+void Easel::applyCommonDPI(QImage &image)
 {
     // 96 dots per inch, to the nearest dot per metre.
     image.setDotsPerMeterX(3780);

@@ -6,9 +6,9 @@
 
 #include <QtGlobal>
 
-class CachedDrawer;
-
 namespace Easel {
+
+class CachedDrawer;
 
 /*
  * The time that the GUI thread may spend rebuilding drawers' images in one frame.

@@ -29,7 +29,7 @@ double leftOver(double target, double source, double factor)
 
 } // namespace
 
-QTransform RescaleTransform(const QSizeF &from, const QSizeF &to, bool keepAspectRatio)
+QTransform Easel::RescaleTransform(const QSizeF &from, const QSizeF &to, bool keepAspectRatio)
 {
     if (from.isNull() || to.isNull())
         return QTransform();

@@ -38,8 +38,8 @@ double axisFactor(double before, double now)
 
 } // namespace
 
-QSizeF CalculateResizeFactor(QPointF anchor, QPointF start, QPointF current, bool keepAspectRatio,
-    Qt::WindowFrameSection section)
+QSizeF Easel::CalculateResizeFactor(QPointF anchor, QPointF start, QPointF current,
+    bool keepAspectRatio, Qt::WindowFrameSection section)
 {
     const QPointF before = anchor - start;
     double fx = 1.0, fy = 1.0;

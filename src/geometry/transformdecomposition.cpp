@@ -47,7 +47,7 @@ double scaledEntry(double factor, double rotationEntry)
 
 } // namespace
 
-double ExtractRotation(const QTransform &transform)
+double Easel::ExtractRotation(const QTransform &transform)
 {
     const QPointF step = unitStepImage(transform);
     if (step.isNull())
@@ -64,7 +64,7 @@ double ExtractRotation(const QTransform &transform)
 // image of the x unit step) along the x axis, a shear of s and a height of |det| / L. They are
 // read straight off the entries with the unit vector of that direction, which involves neither
 // the translation nor any product that could leave the range of double before its result does.
-QSizeF ExtractScale(const QTransform &transform)
+QSizeF Easel::ExtractScale(const QTransform &transform)
 {
     if (!isExactlyAffine(transform))
         return projectiveScale(transform);
@@ -79,7 +79,7 @@ QSizeF ExtractScale(const QTransform &transform)
     return QSizeF(length + std::abs(shear), std::abs(height));
 }
 
-QPointF ExtractTranslate(const QTransform &transform)
+QPointF Easel::ExtractTranslate(const QTransform &transform)
 {
     return QPointF(transform.dx(), transform.dy());
 }
@@ -87,7 +87,7 @@ QPointF ExtractTranslate(const QTransform &transform)
 // The scale, then the rotation, then the translation, composed entry by entry: Qt's product
 // goes by the type it finds for its operands, and would take the rotation of a small enough
 // scale for no rotation at all.
-QTransform SetRotation(const QTransform &transform, double angle)
+QTransform Easel::SetRotation(const QTransform &transform, double angle)
 {
     const QSizeF scale = ExtractScale(transform);
     QTransform rotation;

@@ -52,7 +52,7 @@ ProductSum &addCentreTimes(ProductSum &sum, double start, double extent, double 
 // mappings would take entries within 1e-12 of zero for zero and would lose a small
 // translation against a large one; worked out entry by entry in a sum that keeps its own
 // exponent, the move is exact to rounding for any finite input.
-QTransform ToUniform(const QRectF &rect, const QTransform &transform)
+QTransform Easel::ToUniform(const QRectF &rect, const QTransform &transform)
 {
     if (!isExactlyAffine(transform))
         return projectiveToUniform(rect, transform);
@@ -68,7 +68,7 @@ QTransform ToUniform(const QRectF &rect, const QTransform &transform)
 
 // The uniform transform with linear part L and translation (u, v) stands for
 // p ↦ (p − c)·L + (w·u, h·v) + c: linear part L, translation (w·u, h·v) − c·L + c.
-QTransform FromUniform(const QRectF &rect, const QTransform &uniform)
+QTransform Easel::FromUniform(const QRectF &rect, const QTransform &uniform)
 {
     if (!isExactlyAffine(uniform))
         return projectiveFromUniform(rect, uniform);
