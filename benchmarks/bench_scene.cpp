@@ -544,10 +544,9 @@ void printChipRatios(const CollectingReporter &reporter)
                 : !unbounded && std::string(frame) != "Unchanged"             ? "<= 1.5"
                                                                               : "";
             std::printf("%-10s %-11s %10.2f %10.2f %7.2f %12.2f %12.2f %8.2f %4.0f/%-4.0f %s\n",
-                frame, memory, time->second, qtTime->second,
-                time->second / qtTime->second, longest, qtLongest,
-                qtLongest > 0 ? longest / qtLongest : -1.0, counter(drawer, "draws_per_frame"),
-                counter(qt, "draws_per_frame"), goal);
+                frame, memory, time->second, qtTime->second, time->second / qtTime->second, longest,
+                qtLongest, qtLongest > 0 ? longest / qtLongest : -1.0,
+                counter(drawer, "draws_per_frame"), counter(qt, "draws_per_frame"), goal);
         }
     }
 }
