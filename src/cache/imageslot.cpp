@@ -34,9 +34,11 @@ QImage &ImageSlot::prepareToOverwrite(const QSize &size)
 {
     m_built = false;
     m_requestedSize = size;
-    if (m_image.size() != size) {
+    if (m_size != size) {
         m_image = QImage(); // release the old pixels before asking for the new ones
         m_image = createCacheImage(size);
+        m_size = m_image.size();
+        m_byteCount = m_image.sizeInBytes();
     }
     return m_image;
 }
@@ -45,6 +47,8 @@ void ImageSlot::release()
 {
     m_image = QImage();
     m_requestedSize = QSize();
+    m_size = QSize(0, 0);
+    m_byteCount = 0;
     m_built = false;
 }
 
