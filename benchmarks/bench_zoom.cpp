@@ -50,8 +50,11 @@ const std::vector<QLineF> &lines()
     return all;
 }
 
+int g_drawCalls = 0;
+
 void drawLines(QPainter *painter)
 {
+    ++g_drawCalls;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillRect(QRectF(QPointF(0, 0), kItemSize), QColor(250, 250, 240));
@@ -120,6 +123,7 @@ template<typename Item> void zoomFrames(benchmark::State &state, Frame frame)
     render();
     QScrollBar *horizontal = view.horizontalScrollBar();
     int step = 0;
+    g_drawCalls = 0;
     for (auto _ : state) {
         switch (frame) {
         case Frame::First:
@@ -136,6 +140,8 @@ template<typename Item> void zoomFrames(benchmark::State &state, Frame frame)
         }
         render();
     }
+    // A drawer's tiles take one draw call a pass however many it draws.
+    state.counters["draws_per_frame"] = double(g_drawCalls) / double(state.iterations());
 }
 
 void BM_DrawerZoom(benchmark::State &state, Frame frame)
