@@ -607,6 +607,11 @@ void printSummary(const CollectingReporter &reporter)
     };
     getrusage(RUSAGE_SELF, &usage);
     std::printf("Peak resident memory of the benchmarks run: %.0f MB\n", usage.ru_maxrss / 1024.0);
+    // With the scene's rows only: a run of other rows (the chips, for a profile) stays their own.
+    const bool sceneRan = std::any_of(reporter.seconds.begin(), reporter.seconds.end(),
+        [](const auto &entry) { return entry.first.rfind("BM_Scene/", 0) == 0; });
+    if (!sceneRan)
+        return;
     reportTwoViews(ImmediateCache, "ImmediateCache");
     reportTwoViews(DeferredCache, "DeferredCache");
 }

@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -208,6 +210,13 @@ void printSummary(const CollectingReporter &reporter)
             "%6d %8.2f %10.2f %8.2f", zoom, ratio("First"), ratio("Unchanged"), ratio("Pan"));
         std::printf("\n");
     }
+    // Of every row run: run one row a process (--benchmark_filter='BM_DrawerZoom/Pan/16$' and
+    // so on) to compare what the drawer's tiles and Qt's pixmap keep.
+    struct rusage usage
+    {
+    };
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("Peak resident memory of the benchmarks run: %.1f MB\n", usage.ru_maxrss / 1024.0);
 }
 
 } // namespace
