@@ -155,11 +155,12 @@ private:
     int m_painting = 0;
     int m_cachedCount = 0;
     quint64 m_tick = 0;
+    // Counted at every paint, so kept here rather than past the cached images.
+    std::vector<Tile> m_tiles;
     // Most drawers are painted in one view, held in place; further views grow the records.
     QVarLengthArray<View, 1> m_views;
     ImageSlot m_bound;
     std::array<Cached, maxImages> m_cached;
-    std::vector<Tile> m_tiles;
 
     // The registry's list of the drawers holding images, newest paint first.
     DrawerImages *m_newer = nullptr;
