@@ -237,7 +237,7 @@ constexpr int kZoomSteps = 8;
 constexpr qint64 kMiB = 1024 * 1024;
 // Less than the images of one frame take, whichever of them a drawer keeps: for 676 chips its
 // cached images (98 x 63 device pixels each) take 15.9 MiB and its bound images (110 x 70) 19.9
-// MiB; Qt's pixmaps, a pixel larger on every side, take more than 16 MiB (Qt evicts there).
+// MiB; Qt's pixmaps take more than 16 MiB (at that limit Qt redraws every chip every frame).
 constexpr qint64 kBindingBudget = 12 * kMiB;
 constexpr int kSceneCount = 6;
 constexpr qint64 kSixScenesBudget = 90 * kMiB;
