@@ -60,8 +60,11 @@ const std::vector<QLineF> &lines()
     return all;
 }
 
+int g_drawCalls = 0;
+
 void drawLines(QPainter *painter)
 {
+    ++g_drawCalls;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillRect(QRectF(QPointF(0, 0), kItemSize), QColor(250, 250, 240));
@@ -147,6 +150,7 @@ template<typename Item> void zoomFrames(benchmark::State &state, Frame frame)
     const auto render = [&] { zoomed.render(); };
     render();
     int step = 0;
+    g_drawCalls = 0;
     for (auto _ : state) {
         switch (frame) {
         case Frame::First:
@@ -163,6 +167,8 @@ template<typename Item> void zoomFrames(benchmark::State &state, Frame frame)
         }
         render();
     }
+    // A drawer's tiles take one draw call a pass however many it draws.
+    state.counters["draws_per_frame"] = double(g_drawCalls) / double(state.iterations());
 }
 
 // The process's resident memory now and at its peak, in KiB, from /proc/self/status.

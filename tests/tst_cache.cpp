@@ -232,6 +232,7 @@ private Q_SLOTS:
     void invalidatedBeyondTheLimit();
     void nullHostPainter();
     void applyCommonDPIKeepsPixels();
+    void budgetCountsImagesAsTheyAre();
 };
 
 void TestCache::newDrawer()
@@ -1934,6 +1935,51 @@ void TestCache::applyCommonDPIKeepsPixels()
     QImage null;
     applyCommonDPI(null);
     QVERIFY(null.isNull());
+}
+
+/*
+ * The budget counts each drawer's images as they are now: after a cached image was made again at
+ * another size, and after the images were given back and made again at the size they had, when
+ * the drawer must show them too.
+ */
+void TestCache::budgetCountsImagesAsTheyAre()
+{
+    const auto noBudget = qScopeGuard([] { CachedDrawer::setImageBudget(0); });
+    // Over an area of 100 x 50 a drawer holds its cached image, 200 x 100 pixels scaled by 2 or
+    // 150 x 75 scaled by 1.5, and its bound image of 100 x 50, at 4 bytes a pixel.
+    const qint64 atTwo = (200 * 100 + 100 * 50) * 4;
+    const qint64 atOneAndHalf = (150 * 75 + 100 * 50) * 4;
+    Probe first, second;
+    CachedDrawer a(first.function()), b(second.function());
+    a.setCacheType(ImmediateCache);
+    b.setCacheType(ImmediateCache);
+    QImage target = transparentImage(QSize(300, 150));
+    const QRectF area(0, 0, 100, 50);
+    const QTransform two = QTransform::fromScale(2, 2);
+    const QTransform oneAndHalf = QTransform::fromScale(1.5, 1.5);
+    const auto paint = [&](CachedDrawer &drawer, Probe &probe, const QTransform &toDevice) {
+        probe.calls.clear();
+        target.fill(Qt::transparent);
+        paintOnto(drawer, probe, target, area, toDevice);
+        return probe.calls;
+    };
+
+    QCOMPARE(paint(a, first, two), QStringLiteral("CB"));
+    QCOMPARE(paint(b, second, two), QStringLiteral("CB"));
+    QCOMPARE(paint(a, first, oneAndHalf), QStringLiteral("C")); // made again, smaller
+    // Exactly what both hold now: nothing is released.
+    CachedDrawer::setImageBudget(atTwo + atOneAndHalf);
+    QCOMPARE(paint(b, second, two), QString());
+    QCOMPARE(paint(a, first, oneAndHalf), QString());
+
+    a.releaseImages();
+    QCOMPARE(paint(a, first, oneAndHalf), QStringLiteral("CB"));
+    QCOMPARE(target.pixel(50, 25), kCachedColour);
+    // One byte less: the drawer painted longest ago, b, gives its images back.
+    CachedDrawer::setImageBudget(atTwo + atOneAndHalf - 1);
+    QCOMPARE(paint(a, first, oneAndHalf), QString());
+    QCOMPARE(paint(b, second, two), QStringLiteral("CB"));
+    QCOMPARE(target.pixel(50, 25), kCachedColour);
 }
 
 QTEST_MAIN(TestCache)

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <array>
@@ -140,24 +141,30 @@ private:
     qint64 countBytes() const;
     void releaseSlots();
 
-    std::array<Cached, maxImages> m_cached;
-    int m_cachedCount = 0;
-    ImageSlot m_bound;
-    // Most drawers are painted in one view; the records grow only with the views that paint.
-    std::vector<View> m_views;
-    std::vector<Tile> m_tiles;
-    quint64 m_tick = 0;
-    int m_painting = 0;
+    // What every paint reads comes first and together, the first view and the bound image
+    // included: in a scene of many drawers each paint finds them out of the processor's caches,
+    // so every further place a paint reads costs it a fetch from memory.
 
-    // Kept by the registry, under its lock: the bytes counted for this drawer, its place among
-    // the drawers holding images (newest paint first) and the thread it was last painted on.
+    // Kept by the registry, under its lock: the thread the drawer was last painted on, the bytes
+    // counted for it and whether it is in the registry's list.
+    std::thread::id m_thread;
     qint64 m_bytes = 0;
     bool m_linked = false;
-    DrawerImages *m_newer = nullptr;
-    DrawerImages *m_older = nullptr;
-    std::thread::id m_thread;
     // The process-wide order of this drawer's last paint; read by other threads at setBudget().
     std::atomic<quint64> m_lastPaint {0};
+    int m_painting = 0;
+    int m_cachedCount = 0;
+    quint64 m_tick = 0;
+    // Counted at every paint, so kept here rather than past the cached images.
+    std::vector<Tile> m_tiles;
+    // Most drawers are painted in one view, held in place; further views grow the records.
+    QVarLengthArray<View, 1> m_views;
+    ImageSlot m_bound;
+    std::array<Cached, maxImages> m_cached;
+
+    // The registry's list of the drawers holding images, newest paint first.
+    DrawerImages *m_newer = nullptr;
+    DrawerImages *m_older = nullptr;
 };
 
 } // namespace Easel

@@ -61,9 +61,11 @@ QImage &ImageSlot::prepareToOverwrite(const QSize &size)
     // The pixels of an opaque drawing are drawn over as premultiplied ARGB again.
     if (m_image.format() == QImage::Format_RGB32)
         m_image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    if (m_image.size() != size) {
+    if (m_size != size) {
         m_image = QImage(); // release the old pixels before asking for the new ones
         m_image = createCacheImage(size);
+        m_size = m_image.size();
+        m_byteCount = m_image.sizeInBytes();
     }
     return m_image;
 }
@@ -72,6 +74,8 @@ void ImageSlot::release()
 {
     m_image = QImage();
     m_requestedSize = QSize();
+    m_size = QSize(0, 0);
+    m_byteCount = 0;
     m_built = false;
 }
 

@@ -27,7 +27,9 @@ public:
     // area without pixels or too large to cache).
     bool isBuilt() const { return m_built; }
     const QImage &image() const { return m_image; }
-    QSize size() const { return m_image.size(); }
+    // The image's size, 0 x 0 for a null image, as QImage::size() gives it; kept in the slot, as
+    // is the byte count, so that the bookkeeping of a paint reads no image's data.
+    QSize size() const { return m_size; }
     // The size the slot was last prepared for; a null image stands for an area without pixels
     // or beyond the image limit.
     QSize requestedSize() const { return m_requestedSize; }
@@ -42,13 +44,15 @@ public:
     void finish(quint64 generation);
     // Gives the pixels back; the slot is missing again.
     void release();
-    qint64 byteCount() const { return m_image.sizeInBytes(); }
+    qint64 byteCount() const { return m_byteCount; }
 
 private:
     QImage m_image;
     QSize m_requestedSize;
-    bool m_built = false;
+    QSize m_size {0, 0};
+    qint64 m_byteCount = 0;
     quint64 m_generation = 0;
+    bool m_built = false;
 };
 
 } // namespace Easel
