@@ -527,17 +527,19 @@ void TestCache::imageBudget()
     QCOMPARE(paintAll(), parts("CB|CB|CB"));
     CachedDrawer::setImageBudget(2 * oneDrawer);
     QCOMPARE(CachedDrawer::imageBudget(), 2 * oneDrawer);
-    // Over budget at once: the least recently painted drawer, a, gave its images back.
-    QCOMPARE(paintAll(), parts("CB|CB|CB"));
+    // Over budget at once: the least recently painted drawer, a, gave its images back. Under a
+    // budget ImmediateCache makes no bound image, which it would not show.
+    QCOMPARE(paintAll(), parts("C|C|C"));
     paintOnto(c, third, target, area, toDevice);
     third.calls.clear();
     paintOnto(c, third, target, area, toDevice);
     QCOMPARE(third.calls, QString());
 
-    // Each paint above pushed out the one painted longest ago: a, then b, then c, then a.
+    // Each paint above pushed out the one painted longest ago: a, then b, then c, then a. Without
+    // a budget the bound images are made again, as for a new drawer.
     CachedDrawer::setImageBudget(0);
     QCOMPARE(CachedDrawer::imageBudget(), qint64(0));
-    QCOMPARE(paintAll(), parts("CB||"));
+    QCOMPARE(paintAll(), parts("CB|B|B"));
     QCOMPARE(paintAll(), parts("||"));
 
     // A single drawer larger than the budget keeps working from its images.
@@ -598,8 +600,9 @@ void TestCache::drawerInsideDrawerUnderBudget()
         whole.paint(&context);
     }
     CachedDrawer::setImageBudget(0);
-    // The outer drawer kept its images (it was painting) and drew them once.
-    QCOMPARE(outerDraws, 2);
+    // The outer drawer kept its image (it was painting) and drew it once; under a budget it makes
+    // no bound image.
+    QCOMPARE(outerDraws, 1);
     QCOMPARE(target.pixel(5, 5), qRgb(200, 0, 0));
     QCOMPARE(target.pixel(40, 40), qRgb(0, 0, 200));
 }
@@ -1973,12 +1976,14 @@ void TestCache::budgetCountsImagesAsTheyAre()
     QCOMPARE(paint(a, first, oneAndHalf), QString());
 
     a.releaseImages();
-    QCOMPARE(paint(a, first, oneAndHalf), QStringLiteral("CB"));
+    // Under a budget the bound image, which ImmediateCache would not show, is not made again.
+    QCOMPARE(paint(a, first, oneAndHalf), QStringLiteral("C"));
     QCOMPARE(target.pixel(50, 25), kCachedColour);
-    // One byte less: the drawer painted longest ago, b, gives its images back.
-    CachedDrawer::setImageBudget(atTwo + atOneAndHalf - 1);
+    const qint64 cachedAtOneAndHalf = 150 * 75 * 4;
+    // One byte less than both hold: the drawer painted longest ago, b, gives its images back.
+    CachedDrawer::setImageBudget(atTwo + cachedAtOneAndHalf - 1);
     QCOMPARE(paint(a, first, oneAndHalf), QString());
-    QCOMPARE(paint(b, second, two), QStringLiteral("CB"));
+    QCOMPARE(paint(b, second, two), QStringLiteral("C"));
     QCOMPARE(target.pixel(50, 25), kCachedColour);
 }
 

@@ -303,6 +303,8 @@ void TestCacheRebuild::boundImageOnlyWhereShown_data()
     QTest::addColumn<qreal>("zoom");
     QTest::addColumn<int>("calls");
     QTest::newRow("immediate, no budget") << ImmediateCache << 0 << 1.0 << 2;
+    QTest::newRow("immediate, image budget") << ImmediateCache << -1 << 1.0 << 1;
+    QTest::newRow("adaptive, image budget, settled") << AdaptiveCache << -1 << 1.0 << 1;
     QTest::newRow("immediate, budget") << ImmediateCache << 50 << 1.0 << 1;
     // Beyond the image limit (and beyond what tiles cover) the bound image is what shows.
     QTest::newRow("immediate, budget, too large") << ImmediateCache << 50 << 3e6 << 2;
@@ -316,17 +318,28 @@ void TestCacheRebuild::boundImageOnlyWhereShown()
     QFETCH(int, budget);
     QFETCH(qreal, zoom);
     QFETCH(int, calls);
-    const BudgetScope scope(budget);
+    // A positive budget is the rebuild budget in milliseconds, -1 an image budget of 1 GiB.
+    const BudgetScope scope(qMax(0, budget));
+    CachedDrawer::setImageBudget(budget < 0 ? qint64(1) << 30 : 0);
     int drawn = 0;
     CachedDrawer drawer([&](DrawContext *) { ++drawn; });
     drawer.setCacheType(type);
     QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.scale(zoom, zoom);
-    const QRectF area(0, 0, 10, 10);
-    const QTransform toDevice = painter.deviceTransform();
-    DrawContext context(&painter, area, toDevice);
-    drawer.paint(&context);
+    const auto paint = [&] {
+        QPainter painter(&image);
+        painter.scale(zoom, zoom);
+        const QRectF area(0, 0, 10, 10);
+        const QTransform toDevice = painter.deviceTransform();
+        DrawContext context(&painter, area, toDevice);
+        drawer.paint(&context);
+    };
+    // AdaptiveCache's first paint draws straight onto the host; the second builds the images.
+    if (type == AdaptiveCache) {
+        paint();
+        drawn = 0;
+    }
+    paint();
+    CachedDrawer::setImageBudget(0);
     QCOMPARE(drawn, calls);
 }
 

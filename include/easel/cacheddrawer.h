@@ -429,8 +429,10 @@ public:
      * total counts the drawers of every thread, but a thread releases only the drawers it
      * painted last, never those another thread uses. Use it in applications with thousands of
      * drawers that a user pans and zooms over, where each drawer keeping its images for good
-     * would add up; without one, images live as long as their drawer. It may be called from any
-     * thread.
+     * would add up; without one, images live as long as their drawer. With a budget,
+     * ImmediateCache and AdaptiveCache build the bound image only where it is shown, that is
+     * where the cached image cannot be made, so a drawer costs one call of its draw function and
+     * one image where it would cost two. It may be called from any thread.
      */
     static void setImageBudget(qint64 bytes);
     /*! \brief Returns the process-wide image budget in bytes; 0 means none. */

@@ -102,7 +102,9 @@ def test_image_budget_releases_the_least_recently_painted(app):
         first.drawer.paintItem(painter, first.area, None)
         second.drawer.paintItem(painter, second.area, None)
         first.drawer.paintItem(painter, first.area, None)
-        assert len(first.contexts) == 4  # its images were released for the second's
+        # Its image was released for the second's and drawn again; under a budget the drawer
+        # makes no bound image, which ImmediateCache would not show.
+        assert len(first.contexts) == 2
     finally:
         easel.CachedDrawer.setImageBudget(0)
         painter.end()

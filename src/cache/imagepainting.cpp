@@ -77,12 +77,14 @@ private:
 /*
  * Under ImmediateCache and AdaptiveCache the bound image is shown only where the cached image
  * of the size shown cannot be made. Building it anyway costs a second call of the draw function
- * that nobody sees, which the rebuild budget, being there to save draw calls, leaves out.
+ * and memory that nobody sees, which the rebuild budget, there to save draw calls, and the image
+ * budget, there to save memory, leave out.
  */
 bool boundNeverShown(
     const DrawerImages &images, CacheType type, const QSize &size, quint64 generation)
 {
-    if (!RebuildBudget::isOn() || (type != ImmediateCache && type != AdaptiveCache))
+    const bool saving = RebuildBudget::isOn() || DrawerImages::budget() > 0;
+    if (!saving || (type != ImmediateCache && type != AdaptiveCache))
         return false;
     const ImageSlot *cached = images.current(size, generation);
     return cached && !cached->image().isNull();
