@@ -667,8 +667,8 @@ void TestNoiseGenerator::drawInBandsMatchesModel()
     COMPARE_IMAGES(render(scene, size), noisy);
 }
 
-// A QPicture keeps the images drawn on it rather than their pixels: what it plays back must not
-// change when later draws reuse the memory of the noise's image.
+// A QPicture records the draw rather than rasterising it: the noise is drawn in one piece there,
+// plays back as drawn directly, and later draws over the same memory leave the recording alone.
 void TestNoiseGenerator::drawOnRecordingDeviceKeepsItsImage()
 {
     QGraphicsScene scene;
