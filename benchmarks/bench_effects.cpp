@@ -143,6 +143,31 @@ protected:
     }
 };
 
+// The same round trip on one image kept from draw to draw: no page is faulted in, only cleared.
+class KeptOffscreenRoundTrip : public QGraphicsEffect
+{
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QSize size = sourceBoundingRect(Qt::LogicalCoordinates).size().toSize();
+        if (m_image.size() != size)
+            m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_image.fill(Qt::transparent);
+        {
+            QPainter imagePainter(&m_image);
+            imagePainter.setOpacity(painter->opacity());
+            drawSource(&imagePainter);
+        }
+        painter->save();
+        painter->setOpacity(1.0);
+        painter->drawImage(QPointF(0, 0), m_image);
+        painter->restore();
+    }
+
+private:
+    QImage m_image;
+};
+
 // An effect that only draws back the source image Qt keeps for it, padded to a shadow's reach:
 // the least that any effect drawing from sourcePixmap() pays on an unchanged repaint.
 class SourcePixmapOnly : public QGraphicsEffect
@@ -436,6 +461,8 @@ void registerAll()
         benchmark::RegisterBenchmark((row + "none").c_str(), drawItem, size, EffectFactory());
         benchmark::RegisterBenchmark((row + "offscreen round trip").c_str(), drawItem, size,
             EffectFactory([] { return new OffscreenRoundTrip; }));
+        benchmark::RegisterBenchmark((row + "offscreen round trip, image kept").c_str(), drawItem,
+            size, EffectFactory([] { return new KeptOffscreenRoundTrip; }));
         benchmark::RegisterBenchmark((row + "noise").c_str(), drawItem, size,
             EffectFactory([] { return new GraphicsEffectGradientNoise; }));
     }
@@ -525,6 +552,8 @@ int main(int argc, char **argv)
             noiseRow(size, "noise"), noiseRow(size, "none"));
         reporter.printRatio(("offscreen round trip " + name + " / no effect").c_str(),
             noiseRow(size, "offscreen round trip"), noiseRow(size, "none"));
+        reporter.printRatio(("offscreen round trip, image kept, " + name + " / no effect").c_str(),
+            noiseRow(size, "offscreen round trip, image kept"), noiseRow(size, "none"));
     }
     reporter.printPerPixelRatio("noise draw per pixel, 4000x3000 / 1000x800 (goal <= 1.5)",
         noiseRow(kNoiseItems[1], "noise"), qint64(4000) * 3000, noiseRow(kNoiseItems[0], "noise"),

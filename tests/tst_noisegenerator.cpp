@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -31,6 +32,8 @@
 
 using Easel::NoiseCanvas;
 using Easel::NoiseGenerator;
+
+Q_DECLARE_METATYPE(NoiseGenerator::Vectors)
 
 namespace {
 
@@ -341,10 +344,19 @@ void TestNoiseGenerator::applyFastPathMatchesReference_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<bool>("mostlyOpaque");
+    QTest::addColumn<NoiseGenerator::Vectors>("vectors");
 
-    for (int level : {4, 17, 65, 100, 600}) {
-        QTest::addRow("level %d, every alpha and colour", level) << level << false;
-        QTest::addRow("level %d, mostly opaque", level) << level << true;
+    // Each vector path the processor has, and the ones below it.
+    const std::pair<NoiseGenerator::Vectors, const char *> paths[]
+        = {{NoiseGenerator::Vectors::Avx512, "widest vectors"},
+            {NoiseGenerator::Vectors::Avx2, "at most AVX2"},
+            {NoiseGenerator::Vectors::Portable, "portable"}};
+    for (const auto &[vectors, name] : paths) {
+        for (int level : {4, 17, 65, 100, 600}) {
+            QTest::addRow("level %d, every alpha and colour, %s", level, name)
+                << level << false << vectors;
+            QTest::addRow("level %d, mostly opaque, %s", level, name) << level << true << vectors;
+        }
     }
 }
 
@@ -352,6 +364,11 @@ void TestNoiseGenerator::applyFastPathMatchesReference()
 {
     QFETCH(int, level);
     QFETCH(bool, mostlyOpaque);
+    QFETCH(NoiseGenerator::Vectors, vectors);
+
+    NoiseGenerator::limitVectors(vectors);
+    const auto restore
+        = qScopeGuard([] { NoiseGenerator::limitVectors(NoiseGenerator::Vectors::Avx512); });
 
     // Mostly opaque rows of odd width run the block paths into every kind of end: the row's, the
     // table's and a translucent or transparent pixel's.

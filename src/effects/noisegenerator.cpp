@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -14,7 +15,7 @@
 #endif
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
-#define EASEL_NOISE_AVX2_DISPATCH 1
+#define EASEL_NOISE_CPU_DISPATCH 1
 #endif
 
 namespace Easel {
@@ -137,11 +138,60 @@ inline int addToOpaqueSpan(std::uint32_t *pixels, int count, int &p, std::uint32
     return done;
 }
 
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
+std::atomic<NoiseGenerator::Vectors> &vectorLimitSetting()
+{
+    static std::atomic<NoiseGenerator::Vectors> limit {NoiseGenerator::Vectors::Avx512};
+    return limit;
+}
+
+[[maybe_unused]] NoiseGenerator::Vectors vectorLimit()
+{
+    return vectorLimitSetting().load(std::memory_order_relaxed);
+}
+
+#if defined(EASEL_NOISE_CPU_DISPATCH)
 bool cpuHasAvx2()
 {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2;
+    return hasAvx2 && vectorLimit() >= NoiseGenerator::Vectors::Avx2;
+}
+
+bool cpuHasAvx512()
+{
+    static const bool hasAvx512
+        = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return hasAvx512 && vectorLimit() >= NoiseGenerator::Vectors::Avx512;
+}
+
+// Sixteen opaque pixels at a time, the last one to fifteen through a mask, for processors that
+// have AVX-512; returns how many it did, stopping before a block that holds a pixel that is not
+// opaque.
+__attribute__((target("avx512f,avx512bw"))) inline int addToOpaqueBlocksAvx512(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+    const __m512i alpha = _mm512_set1_epi32(int(0xff000000u));
+    int done = 0;
+    for (; done + 16 <= limit; done += 16) {
+        const __m512i colours = _mm512_loadu_si512(pixels + done);
+        if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(colours, alpha), alpha) != 0)
+            return done;
+        const __m512i up = _mm512_loadu_si512(gain + done);
+        const __m512i down = _mm512_loadu_si512(loss + done);
+        _mm512_storeu_si512(pixels + done, _mm512_subs_epu8(_mm512_adds_epu8(colours, up), down));
+    }
+    const int rest = limit - done;
+    if (rest <= 0)
+        return done;
+    // Masked lanes are neither read nor written, so the tail may end anywhere.
+    const __mmask16 lanes = __mmask16((1u << rest) - 1);
+    const __m512i colours = _mm512_maskz_loadu_epi32(lanes, pixels + done);
+    if (_mm512_mask_cmpneq_epi32_mask(lanes, _mm512_and_si512(colours, alpha), alpha) != 0)
+        return done;
+    const __m512i up = _mm512_maskz_loadu_epi32(lanes, gain + done);
+    const __m512i down = _mm512_maskz_loadu_epi32(lanes, loss + done);
+    _mm512_mask_storeu_epi32(
+        pixels + done, lanes, _mm512_subs_epu8(_mm512_adds_epu8(colours, up), down));
+    return limit;
 }
 
 // Eight pixels with their alpha all 255 or all 0, for the loops below.
@@ -291,7 +341,7 @@ int addToOpaqueBlocks(
     return done + addToLeadingOpaquePixels(pixels + done, gain + done, loss + done, limit - done);
 }
 
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
+#if defined(EASEL_NOISE_CPU_DISPATCH)
 __attribute__((target("avx2"))) inline int addToOpaqueRunAvx2(
     std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
 {
@@ -306,6 +356,21 @@ __attribute__((target("avx2"))) int addToOpaqueSpanAvx2(
 }
 #endif
 
+#if defined(EASEL_NOISE_CPU_DISPATCH)
+__attribute__((target("avx512f,avx512bw"))) inline int addToOpaqueRunAvx512(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+    const int done = addToOpaqueBlocksAvx512(pixels, gain, loss, limit);
+    return done + addToLeadingOpaquePixels(pixels + done, gain + done, loss + done, limit - done);
+}
+
+__attribute__((target("avx512f,avx512bw"))) int addToOpaqueSpanAvx512(
+    std::uint32_t *pixels, int count, int &p, std::uint32_t &state, const OpaqueStreams &streams)
+{
+    return addToOpaqueSpan(pixels, count, p, state, streams, addToOpaqueRunAvx512);
+}
+#endif
+
 int addToOpaqueSpanPortable(
     std::uint32_t *pixels, int count, int &p, std::uint32_t &state, const OpaqueStreams &streams)
 {
@@ -317,7 +382,9 @@ using OpaqueSpanRoutine
 
 OpaqueSpanRoutine opaqueSpanRoutine()
 {
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
+#if defined(EASEL_NOISE_CPU_DISPATCH)
+    if (cpuHasAvx512())
+        return addToOpaqueSpanAvx512;
     if (cpuHasAvx2())
         return addToOpaqueSpanAvx2;
 #endif
@@ -327,7 +394,7 @@ OpaqueSpanRoutine opaqueSpanRoutine()
 // How many of the leading pixels of pixels[0, count) are fully transparent.
 int transparentRun(const std::uint32_t *pixels, int count)
 {
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
+#if defined(EASEL_NOISE_CPU_DISPATCH)
     if (cpuHasAvx2())
         return transparentRunAvx2(pixels, count);
 #endif
@@ -342,7 +409,7 @@ int transparentRun(const std::uint32_t *pixels, int count)
 int addToOpaquePixels(
     std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
 {
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
+#if defined(EASEL_NOISE_CPU_DISPATCH)
     if (cpuHasAvx2())
         return addToOpaqueRunAvx2(pixels, gain, loss, limit);
 #endif
@@ -359,6 +426,11 @@ bool canApply(const QImage &image)
 NoiseGenerator::NoiseGenerator() : m_table(kTableSize, 0)
 {
     setLevel(10);
+}
+
+void NoiseGenerator::limitVectors(Vectors widest)
+{
+    vectorLimitSetting().store(widest, std::memory_order_relaxed);
 }
 
 std::int32_t NoiseGenerator::levelForOpacity(double opacity)

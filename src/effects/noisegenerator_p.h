@@ -63,6 +63,16 @@ public:
     // image one pixel per logical pixel gets apply()'s bytes.
     void applyMapped(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
 
+    // The widest vector instructions the opaque paths may use, where the processor has them; all
+    // give the same bytes. For tests, which hold each path against the formula.
+    enum class Vectors
+    {
+        Portable,
+        Avx2,
+        Avx512
+    };
+    static void limitVectors(Vectors widest);
+
     std::int32_t state() const;
     std::int32_t level() const { return m_level; }
     const std::vector<std::int32_t> &table() const { return m_table; }
