@@ -533,8 +533,9 @@ void TestNoiseGenerator::canvasReusedAcrossSizes_data()
     QTest::addColumn<QVector<QSize>>("sizes");
     QTest::addColumn<bool>("inBands");
 
+    // The first is the largest; the others fit in its block, one by a single pixel.
     const QVector<QSize> sizes {QSize(400, 300), QSize(100, 70), QSize(300, 400), QSize(1, 1),
-        QSize(800, 20), QSize(399, 301), QSize(400, 300)};
+        QSize(800, 20), QSize(401, 299), QSize(119999, 1), QSize(400, 300)};
     QTest::newRow("cleared whole at the end") << sizes << false;
     QTest::newRow("cleared band by band") << sizes << true;
 }
@@ -573,12 +574,16 @@ void TestNoiseGenerator::canvasReusedAcrossSizes()
         canvas.image().fill(Qt::blue);
         canvas.clearRows(10, 20);
     }
-    NoiseCanvas canvas(QSize(50, 50));
-    QVERIFY(isTransparent(canvas.image()));
+    {
+        NoiseCanvas canvas(QSize(50, 50));
+        QVERIFY(isTransparent(canvas.image()));
+    }
 
-    // A larger size than the block takes a new, larger one.
+    // A size beyond the block takes a new, larger one, transparent too, which the sizes before
+    // then fit in.
     NoiseCanvas larger(QSize(401, 300));
-    QVERIFY(!larger.isOnKeptMemory()); // the block is leased to the one above
+    QVERIFY(larger.isOnKeptMemory());
+    QVERIFY(isTransparent(larger.image()));
 }
 
 // A copy of the image that outlives its canvas (a paint device that records images) keeps its
