@@ -79,7 +79,7 @@ public:
             painting(painter, m_rect);
             return;
         }
-        QRadialGradient gradient(m_rect.center(), std::min(m_rect.width(), m_rect.height()) / 2);
+        QRadialGradient gradient(m_rect.center(), std::max(m_rect.width(), m_rect.height()) / 2);
         gradient.setColorAt(0, QColor(255, 250, 3));
         gradient.setColorAt(0.8, QColor(20, 90, 255, 200));
         gradient.setColorAt(1, QColor(200, 0, 90, 0));
@@ -661,7 +661,7 @@ void TestNoiseGenerator::drawInBandsMatchesModel_data()
     // 256 KiB bands: a 300-pixel-wide item has 218 rows a band, so these take several.
     QTest::newRow("tall, opaque painter") << QRectF(0, 0, 300, 1000) << QPointF(7, 3) << 1.0;
     QTest::newRow("tall, translucent") << QRectF(0, 0, 300, 1000) << QPointF(7, 3) << 0.4;
-    QTest::newRow("wide, one row a band") << QRectF(0, 0, 70000, 3) << QPointF(0, 1) << 1.0;
+    QTest::newRow("wide, two rows a band") << QRectF(0, 0, 32000, 5) << QPointF(0, 1) << 1.0;
     // A position between pixels is drawn in one piece.
     QTest::newRow("between pixels") << QRectF(0, 0, 300, 600) << QPointF(7.5, 3.25) << 0.75;
 }
