@@ -84,7 +84,8 @@ NoiseCanvas::NoiseCanvas(const QSize &size)
         return;
     const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
     const qint64 bytes = qint64(bytesPerLine) * size.height();
-    if (bytes <= canvasBound && !kept().leased && onApplicationThread())
+    // The kept block is only ever touched on the application's thread, so that is asked first.
+    if (bytes <= canvasBound && onApplicationThread() && !kept().leased)
         takeKeptBlock(size, qsizetype(bytes));
     if (m_block)
         return;
