@@ -194,7 +194,7 @@ __attribute__((target("avx512f,avx512bw"))) inline int addToOpaqueBlocksAvx512(
     return limit;
 }
 
-// Eight pixels with their alpha all 255 or all 0, for the loops below.
+// Whether all eight pixels are opaque.
 __attribute__((target("avx2"))) inline bool allOpaque(__m256i colours)
 {
     return _mm256_testc_si256(colours, _mm256_set1_epi32(int(0xff000000u)));
