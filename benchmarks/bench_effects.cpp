@@ -13,6 +13,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -35,9 +36,11 @@ namespace {
 
 constexpr int kNoiseSide = 1024;
 
-QImage opaqueNoiseInput()
+// The image the noise passes work on: 1024 x 1024 (4 MiB, beyond the core's own caches) unless
+// another size is asked for.
+QImage opaqueNoiseInput(QSize size = QSize(kNoiseSide, kNoiseSide))
 {
-    QImage image(kNoiseSide, kNoiseSide, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QRandomGenerator random(7);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -53,9 +56,9 @@ void setPixelRate(benchmark::State &state, qint64 pixelsPerIteration)
         double(pixelsPerIteration) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void noiseApply(benchmark::State &state, bool formula)
+void noiseApply(benchmark::State &state, bool formula, QSize size)
 {
-    QImage image = opaqueNoiseInput();
+    QImage image = opaqueNoiseInput(size);
     const std::int32_t level = NoiseGenerator::levelForOpacity(1.0);
     NoiseGenerator generator;
     generator.setLevel(level);
@@ -69,19 +72,19 @@ void noiseApply(benchmark::State &state, bool formula)
             generator.apply(image);
         benchmark::DoNotOptimize(image.constBits());
     }
-    setPixelRate(state, qint64(kNoiseSide) * kNoiseSide);
+    setPixelRate(state, qint64(size.width()) * size.height());
 }
 
-void imageMemcpy(benchmark::State &state)
+void imageMemcpy(benchmark::State &state, QSize size)
 {
-    const QImage source = opaqueNoiseInput();
+    const QImage source = opaqueNoiseInput(size);
     QImage target(source.size(), source.format());
     for (auto _ : state) {
         std::memcpy(target.bits(), source.constBits(), size_t(source.sizeInBytes()));
         benchmark::DoNotOptimize(target.constBits());
         benchmark::ClobberMemory();
     }
-    setPixelRate(state, qint64(kNoiseSide) * kNoiseSide);
+    setPixelRate(state, qint64(size.width()) * size.height());
 }
 
 // An opaque item that fills its rectangle, as a typical source does.
@@ -93,6 +96,25 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
         painter->fillRect(m_rect, QColor(90, 140, 200));
+    }
+
+private:
+    QRectF m_rect;
+};
+
+// An opaque item that fills its rectangle with a diagonal gradient: a source whose own paint does
+// per-pixel work, as most do, beside the flat fill above, the cheapest paint there is.
+class GradientItem : public QGraphicsItem
+{
+public:
+    explicit GradientItem(const QSizeF &size) : m_rect(QPointF(0, 0), size) { }
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        QLinearGradient gradient(m_rect.topLeft(), m_rect.bottomRight());
+        gradient.setColorAt(0, QColor(90, 140, 200));
+        gradient.setColorAt(1, QColor(230, 190, 80));
+        painter->fillRect(m_rect, gradient);
     }
 
 private:
@@ -119,6 +141,31 @@ protected:
         painter->drawImage(QPointF(0, 0), image);
         painter->restore();
     }
+};
+
+// The same round trip on one image kept from draw to draw: no page is faulted in, only cleared.
+class KeptOffscreenRoundTrip : public QGraphicsEffect
+{
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QSize size = sourceBoundingRect(Qt::LogicalCoordinates).size().toSize();
+        if (m_image.size() != size)
+            m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_image.fill(Qt::transparent);
+        {
+            QPainter imagePainter(&m_image);
+            imagePainter.setOpacity(painter->opacity());
+            drawSource(&imagePainter);
+        }
+        painter->save();
+        painter->setOpacity(1.0);
+        painter->drawImage(QPointF(0, 0), m_image);
+        painter->restore();
+    }
+
+private:
+    QImage m_image;
 };
 
 // An effect that only draws back the source image Qt keeps for it, padded to a shadow's reach:
@@ -157,10 +204,11 @@ enum class SourceChange
 // Renders one item, placed with a margin for halos, through a scene onto an image of the given
 // device pixel ratio, once per iteration.
 void renderItem(benchmark::State &state, QSize itemSize, int margin, SourceChange change,
-    const EffectFactory &makeEffect, qreal devicePixelRatio = 1)
+    const EffectFactory &makeEffect, qreal devicePixelRatio = 1, bool gradient = false)
 {
     QGraphicsScene scene(0, 0, itemSize.width() + 2 * margin, itemSize.height() + 2 * margin);
-    auto *item = new FilledItem(itemSize);
+    QGraphicsItem *item = gradient ? static_cast<QGraphicsItem *>(new GradientItem(itemSize))
+                                   : new FilledItem(itemSize);
     item->setPos(margin, margin);
     scene.addItem(item);
     if (makeEffect)
@@ -184,6 +232,11 @@ void renderItem(benchmark::State &state, QSize itemSize, int margin, SourceChang
 void drawItem(benchmark::State &state, QSize itemSize, const EffectFactory &makeEffect)
 {
     renderItem(state, itemSize, 32, SourceChange::Unchanged, makeEffect);
+}
+
+void drawGradientItem(benchmark::State &state, QSize itemSize, const EffectFactory &makeEffect)
+{
+    renderItem(state, itemSize, 32, SourceChange::Unchanged, makeEffect, 1, true);
 }
 
 QGraphicsEffect *qtDropShadow()
@@ -221,6 +274,14 @@ void drawShadowedAtRatioOneAndAQuarter(
     benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
 {
     renderItem(state, itemSize, 48, change, makeEffect, 1.25);
+}
+
+const QSize kNoiseItems[] = {QSize(1000, 800), QSize(4000, 3000)};
+
+std::string noiseRow(const QSize &item, const char *what)
+{
+    return "noise/draw" + std::to_string(item.width()) + "x" + std::to_string(item.height()) + "/"
+        + what;
 }
 
 constexpr int kShadowBlurs[] = {4, 10, 30};
@@ -343,6 +404,16 @@ public:
             std::printf("%-58s %6.2fx\n", what, m / b);
     }
 
+    // The ratio of two rows' times per pixel.
+    void printPerPixelRatio(const char *what, const std::string &measured, qint64 measuredPixels,
+        const std::string &baseline, qint64 baselinePixels)
+    {
+        const double m = timeOf(measured) / double(measuredPixels);
+        const double b = timeOf(baseline) / double(baselinePixels);
+        if (m > 0 && b > 0)
+            std::printf("%-58s %6.2fx\n", what, m / b);
+    }
+
     // The ratio of what two rows cost beyond a third, the frame without the effect.
     void printRatioBeyond(const char *what, const std::string &measured,
         const std::string &baseline, const std::string &floor)
@@ -366,15 +437,40 @@ private:
 
 void registerAll()
 {
-    benchmark::RegisterBenchmark("noise/apply/tables", noiseApply, false);
-    benchmark::RegisterBenchmark("noise/apply/formula", noiseApply, true);
-    benchmark::RegisterBenchmark("noise/apply/memcpy", imageMemcpy);
+    benchmark::RegisterBenchmark(
+        "noise/apply/tables", noiseApply, false, QSize(kNoiseSide, kNoiseSide));
+    benchmark::RegisterBenchmark(
+        "noise/apply/formula", noiseApply, true, QSize(kNoiseSide, kNoiseSide));
+    benchmark::RegisterBenchmark("noise/apply/memcpy", imageMemcpy, QSize(kNoiseSide, kNoiseSide));
+    // A band of 256 KiB, as the draw adds the noise to its image, one band at a time in the cache.
+    const QSize band(1024, 64);
+    benchmark::RegisterBenchmark("noise/apply band/tables", noiseApply, false, band);
+    benchmark::RegisterBenchmark("noise/apply band/memcpy", imageMemcpy, band);
 
     const QSize big(kNoiseSide, kNoiseSide);
     benchmark::RegisterBenchmark("noise/draw1024/none", drawItem, big, EffectFactory());
     benchmark::RegisterBenchmark("noise/draw1024/offscreen round trip", drawItem, big,
         EffectFactory([] { return new OffscreenRoundTrip; }));
     benchmark::RegisterBenchmark("noise/draw1024/noise", drawItem, big,
+        EffectFactory([] { return new GraphicsEffectGradientNoise; }));
+
+    // The whole draw from a small item to a large one, for its cost per pixel; at 4000 x 3000 the
+    // offscreen image is 48 MB.
+    for (const QSize &size : kNoiseItems) {
+        const std::string row = noiseRow(size, "");
+        benchmark::RegisterBenchmark((row + "none").c_str(), drawItem, size, EffectFactory());
+        benchmark::RegisterBenchmark((row + "offscreen round trip").c_str(), drawItem, size,
+            EffectFactory([] { return new OffscreenRoundTrip; }));
+        benchmark::RegisterBenchmark((row + "offscreen round trip, image kept").c_str(), drawItem,
+            size, EffectFactory([] { return new KeptOffscreenRoundTrip; }));
+        benchmark::RegisterBenchmark((row + "noise").c_str(), drawItem, size,
+            EffectFactory([] { return new GraphicsEffectGradientNoise; }));
+    }
+    const QSize gradientItem(400, 300);
+    benchmark::RegisterBenchmark(noiseRow(gradientItem, "gradient item/none").c_str(),
+        drawGradientItem, gradientItem, EffectFactory());
+    benchmark::RegisterBenchmark(noiseRow(gradientItem, "gradient item/noise").c_str(),
+        drawGradientItem, gradientItem,
         EffectFactory([] { return new GraphicsEffectGradientNoise; }));
 
     const QSize item(400, 300);
@@ -442,10 +538,29 @@ int main(int argc, char **argv)
     reporter.printRatio(
         "noise apply, formula / tables (goal >= 5)", "noise/apply/formula", "noise/apply/tables");
     reporter.printRatio("noise apply, tables / memcpy", "noise/apply/tables", "noise/apply/memcpy");
+    reporter.printRatio("noise apply on a band in the cache, tables / memcpy",
+        "noise/apply band/tables", "noise/apply band/memcpy");
     reporter.printRatio("noise draw 1024x1024 / no effect (goal <= 4)", "noise/draw1024/noise",
         "noise/draw1024/none");
     reporter.printRatio("offscreen round trip 1024x1024 / no effect",
         "noise/draw1024/offscreen round trip", "noise/draw1024/none");
+    for (const QSize &size : kNoiseItems) {
+        const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        reporter.printRatio(
+            ("noise draw " + name + " / no effect" + (size.width() >= 4000 ? " (goal <= 2)" : ""))
+                .c_str(),
+            noiseRow(size, "noise"), noiseRow(size, "none"));
+        reporter.printRatio(("offscreen round trip " + name + " / no effect").c_str(),
+            noiseRow(size, "offscreen round trip"), noiseRow(size, "none"));
+        reporter.printRatio(("offscreen round trip, image kept, " + name + " / no effect").c_str(),
+            noiseRow(size, "offscreen round trip, image kept"), noiseRow(size, "none"));
+    }
+    reporter.printPerPixelRatio("noise draw per pixel, 4000x3000 / 1000x800 (goal <= 1.5)",
+        noiseRow(kNoiseItems[1], "noise"), qint64(4000) * 3000, noiseRow(kNoiseItems[0], "noise"),
+        qint64(1000) * 800);
+    reporter.printRatio("noise draw, gradient item 400x300 / no effect (goal <= 1.5)",
+        noiseRow(QSize(400, 300), "gradient item/noise"),
+        noiseRow(QSize(400, 300), "gradient item/none"));
     for (const char *effect : {"background colour", "clip", "rotated clip path", "gradient noise",
              "shadow", "qt drop shadow"}) {
         const std::string name = std::string("draw400x300/") + effect;

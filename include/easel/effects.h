@@ -269,6 +269,11 @@ private:
  * offscreen image (a side above 32767 units, or above 256 MiB of pixels) is painted without noise,
  * and one that fits only at logical size is drawn from an image of that size.
  *
+ * The memory of the offscreen image is kept from one draw to the next, one block of up to 64 MiB
+ * shared by the noise effects of the process on the application's thread, and given back once no
+ * noise has been drawn there for three seconds; a larger image, or one drawn on another thread or
+ * inside another noise draw, is made for its draw alone.
+ *
  * The effect has no settings. Drawing changes its internal noise state, so one effect must not
  * be drawn on two threads at once.
  */

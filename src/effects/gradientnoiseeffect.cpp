@@ -4,11 +4,14 @@
 #include <easel/effects.h>
 
 #include "common/imagelimits_p.h"
+#include "noisecanvas_p.h"
 #include "noisegenerator_p.h"
 #include "painterguards_p.h"
 
 #include <QImage>
+#include <QPaintEngine>
 
+#include <algorithm>
 #include <cmath>
 
 using Easel::NoiseGenerator;
@@ -42,12 +45,36 @@ QRect devicePixelsOf(const QRectF &area, const QTransform &device)
     return Easel::fitsImage(pixels.size()) ? pixels : QRect();
 }
 
-QImage transparentImage(const QSize &size)
+// The rows of image that one band holds: enough to stay in a core's own cache while the noise is
+// added to them and they are drawn.
+constexpr qsizetype kBandBytes = 256 * 1024;
+
+// Whether drawing an image through \a painter puts each of its pixels on one device pixel of a
+// raster surface, by whole pixels: drawn band by band it then gives the bytes of one draw.
+bool drawsPixelForPixel(const QPainter *painter)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull())
-        image.fill(Qt::transparent);
-    return image;
+    const QPaintEngine *engine = painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    const QTransform device = painter->deviceTransform();
+    return device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx())
+        && device.dy() == std::round(device.dy());
+}
+
+// Adds the noise to the canvas and draws it one band of rows at a time, each while it is still in
+// the cache, and hands each band back to the canvas once drawn.
+void drawNoisyInBands(QPainter *painter, Easel::NoiseCanvas &canvas, NoiseGenerator &noise)
+{
+    QImage &image = canvas.image();
+    const int rows = int(std::max<qsizetype>(1, kBandBytes / image.bytesPerLine()));
+    noise.beginApplication();
+    for (int top = 0; top < image.height(); top += rows) {
+        const int bottom = std::min(image.height(), top + rows);
+        noise.applyRows(image, top, bottom);
+        const QRectF band(0, top, image.width(), bottom - top);
+        painter->drawImage(band, image, band, Qt::AutoColor);
+        canvas.clearRows(top, bottom);
+    }
 }
 
 } // namespace
@@ -90,7 +117,9 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
         ? QRect()
         : devicePixelsOf(logicalArea, device);
     const QTransform imageToDevice = QTransform::fromTranslate(pixels.left(), pixels.top());
-    QImage image = transparentImage(pixels.isEmpty() ? size : pixels.size());
+    // On memory kept between draws, transparent, and cleared again as it is drawn.
+    Easel::NoiseCanvas canvas(pixels.isEmpty() ? size : pixels.size());
+    QImage &image = canvas.image();
     if (image.isNull())
         return;
     {
@@ -113,6 +142,10 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
     const Easel::PainterStateGuard guard(painter);
     // The opacity is in the image already.
     painter->setOpacity(1.0);
+    if (pixels.isEmpty() && drawsPixelForPixel(painter)) {
+        drawNoisyInBands(painter, canvas, *noise);
+        return;
+    }
     if (pixels.isEmpty()) {
         noise->apply(image);
     } else {

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -14,7 +15,7 @@
 #endif
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
-#define EASEL_NOISE_AVX2_DISPATCH 1
+#define EASEL_NOISE_CPU_DISPATCH 1
 #endif
 
 namespace Easel {
@@ -36,6 +37,20 @@ std::int32_t toSigned(std::uint32_t bits)
 std::uint32_t arithmeticShift15(std::uint32_t bits)
 {
     return (bits >> 15) | ((bits & 0x80000000u) ? 0xfffe0000u : 0u);
+}
+
+// One step of the generator on a bare state: the recurrence, then its output, never above
+// 2^31 - 1 because bit 31 is the sign bit XORed with itself.
+inline std::uint32_t advance(std::uint32_t &state)
+{
+    state = state * kMultiplier + kIncrement;
+    return state ^ arithmeticShift15(state);
+}
+
+// random(0, lastStart) for a read position, with a divisor the compiler knows.
+inline int nextStart(std::uint32_t &state, int lastStart)
+{
+    return static_cast<int>(advance(state) % std::uint32_t(lastStart + 1));
 }
 
 int clampToByte(int value)
@@ -87,36 +102,155 @@ const PremultiplyTables &premultiplyTables()
     return *tables;
 }
 
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
+// The table's offsets packed for opaque pixels (see NoiseGenerator::buildOpaqueStreams): for each
+// residue of the read position modulo 3, what consecutive visible pixels gain and lose.
+struct OpaqueStreams
+{
+    const std::uint32_t *gain[3];
+    const std::uint32_t *loss[3];
+    int length[3];
+    int lastStart;
+};
+
+// Adds the noise to the leading opaque pixels of pixels[0, count), one run of the table after
+// another, drawing a new read position from \a state whenever the reading passes the table's end,
+// as apply() does; advances p and returns how many pixels it did. \a addBlocks does one run: it
+// adds gain and takes loss in saturating byte arithmetic and stops before a pixel that is not
+// opaque. Kept in one loop, so that a run costs a few instructions beyond its pixels.
+template<typename AddBlocks>
+inline int addToOpaqueSpan(std::uint32_t *pixels, int count, int &p, std::uint32_t &state,
+    const OpaqueStreams &streams, AddBlocks addBlocks)
+{
+    int done = 0;
+    while (done < count) {
+        const int residue = p % 3;
+        const int first = p / 3;
+        const int limit = std::min(count - done, streams.length[residue] - first);
+        const int run = addBlocks(
+            pixels + done, streams.gain[residue] + first, streams.loss[residue] + first, limit);
+        done += run;
+        p += 3 * run;
+        if (p > streams.lastStart)
+            p = nextStart(state, streams.lastStart);
+        if (run < limit)
+            break; // a pixel that is not opaque
+    }
+    return done;
+}
+
+std::atomic<NoiseGenerator::Vectors> &vectorLimitSetting()
+{
+    static std::atomic<NoiseGenerator::Vectors> limit {NoiseGenerator::Vectors::Avx512};
+    return limit;
+}
+
+[[maybe_unused]] NoiseGenerator::Vectors vectorLimit()
+{
+    return vectorLimitSetting().load(std::memory_order_relaxed);
+}
+
+#if defined(EASEL_NOISE_CPU_DISPATCH)
 bool cpuHasAvx2()
 {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2;
+    return hasAvx2 && vectorLimit() >= NoiseGenerator::Vectors::Avx2;
 }
 
-// Eight opaque pixels at a time, for processors that have AVX2; returns how many it did.
-__attribute__((target("avx2"))) int applyOpaqueBlocksAvx2(
+bool cpuHasAvx512()
+{
+    static const bool hasAvx512
+        = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return hasAvx512 && vectorLimit() >= NoiseGenerator::Vectors::Avx512;
+}
+
+// Sixteen opaque pixels at a time, the last one to fifteen through a mask, for processors that
+// have AVX-512; returns how many it did, stopping before a block that holds a pixel that is not
+// opaque.
+__attribute__((target("avx512f,avx512bw"))) inline int addToOpaqueBlocksAvx512(
     std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
 {
-    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    const __m512i alpha = _mm512_set1_epi32(int(0xff000000u));
     int done = 0;
-    while (done + 8 <= limit) {
+    for (; done + 16 <= limit; done += 16) {
+        const __m512i colours = _mm512_loadu_si512(pixels + done);
+        if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(colours, alpha), alpha) != 0)
+            return done;
+        const __m512i up = _mm512_loadu_si512(gain + done);
+        const __m512i down = _mm512_loadu_si512(loss + done);
+        _mm512_storeu_si512(pixels + done, _mm512_subs_epu8(_mm512_adds_epu8(colours, up), down));
+    }
+    const int rest = limit - done;
+    if (rest <= 0)
+        return done;
+    // Masked lanes are neither read nor written, so the tail may end anywhere.
+    const __mmask16 lanes = __mmask16((1u << rest) - 1);
+    const __m512i colours = _mm512_maskz_loadu_epi32(lanes, pixels + done);
+    if (_mm512_mask_cmpneq_epi32_mask(lanes, _mm512_and_si512(colours, alpha), alpha) != 0)
+        return done;
+    const __m512i up = _mm512_maskz_loadu_epi32(lanes, gain + done);
+    const __m512i down = _mm512_maskz_loadu_epi32(lanes, loss + done);
+    _mm512_mask_storeu_epi32(
+        pixels + done, lanes, _mm512_subs_epu8(_mm512_adds_epu8(colours, up), down));
+    return limit;
+}
+
+// Whether all eight pixels are opaque.
+__attribute__((target("avx2"))) inline bool allOpaque(__m256i colours)
+{
+    return _mm256_testc_si256(colours, _mm256_set1_epi32(int(0xff000000u)));
+}
+
+// Eight opaque pixels at a time, and the last one to seven of \a limit through a mask; returns how
+// many it did, stopping before a block that holds a pixel that is not opaque.
+__attribute__((target("avx2"))) inline int addToOpaqueBlocksAvx2(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+    int done = 0;
+    for (; done + 8 <= limit; done += 8) {
         auto *block = reinterpret_cast<__m256i *>(pixels + done);
         const __m256i colours = _mm256_loadu_si256(block);
-        if (!_mm256_testc_si256(colours, alpha))
-            break;
+        if (!allOpaque(colours))
+            return done;
         const __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(gain + done));
         const __m256i down = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(loss + done));
         _mm256_storeu_si256(block, _mm256_subs_epu8(_mm256_adds_epu8(colours, up), down));
-        done += 8;
     }
+    const int rest = limit - done;
+    if (rest <= 0)
+        return done;
+    // Masked lanes are neither read nor written, so the tail may end anywhere, at the end of an
+    // image included; they count as opaque.
+    const __m256i lanes
+        = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto *tail = reinterpret_cast<int *>(pixels + done);
+    const __m256i colours = _mm256_maskload_epi32(tail, lanes);
+    if (!allOpaque(_mm256_or_si256(
+            colours, _mm256_andnot_si256(lanes, _mm256_set1_epi32(int(0xff000000u))))))
+        return done;
+    const __m256i up = _mm256_maskload_epi32(reinterpret_cast<const int *>(gain + done), lanes);
+    const __m256i down = _mm256_maskload_epi32(reinterpret_cast<const int *>(loss + done), lanes);
+    _mm256_maskstore_epi32(tail, lanes, _mm256_subs_epu8(_mm256_adds_epu8(colours, up), down));
+    return limit;
+}
+
+// How many of the leading pixels of pixels[0, count) are fully transparent.
+__attribute__((target("avx2"))) int transparentRunAvx2(const std::uint32_t *pixels, int count)
+{
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    int done = 0;
+    while (done + 8 <= count
+        && _mm256_testz_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + done)), alpha))
+        done += 8;
+    while (done < count && (pixels[done] >> 24) == 0)
+        ++done;
     return done;
 }
 #endif
 
 // Adds one triple of offsets to a pixel that is not fully transparent, with the arithmetic of
-// apply().
-std::uint32_t noisyPixel(
+// apply(): the one per-pixel formula that every path falls back on.
+inline std::uint32_t noisyPixel(
     std::uint32_t pixel, const std::int32_t *offsets, const PremultiplyTables &tables)
 {
     const std::uint32_t alpha = pixel >> 24;
@@ -160,29 +294,13 @@ std::uint32_t packedOffsets(const std::int32_t *triple, int sign)
     return word;
 }
 
-// Adds gain[i] and takes loss[i] from each of the leading opaque pixels of pixels[0, limit), in
-// saturating byte arithmetic; returns how many it did (0 where none, or without SSE2).
-int addToOpaquePixels(
+// Adds gain[i] and takes loss[i] from each of the leading opaque pixels of pixels[0, limit), one
+// at a time, in saturating byte arithmetic; returns how many it did (0 without SSE2).
+int addToLeadingOpaquePixels(
     std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
 {
 #if defined(__SSE2__)
     int done = 0;
-#if defined(EASEL_NOISE_AVX2_DISPATCH)
-    if (cpuHasAvx2())
-        done = applyOpaqueBlocksAvx2(pixels, gain, loss, limit);
-#endif
-    const __m128i alphaOnly = _mm_set1_epi32(0x00ffffff);
-    const __m128i allSet = _mm_set1_epi32(-1);
-    while (done + 4 <= limit) {
-        auto *block = reinterpret_cast<__m128i *>(pixels + done);
-        const __m128i colours = _mm_loadu_si128(block);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(colours, alphaOnly), allSet)) != 0xffff)
-            break;
-        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gain + done));
-        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i *>(loss + done));
-        _mm_storeu_si128(block, _mm_subs_epu8(_mm_adds_epu8(colours, up), down));
-        done += 4;
-    }
     while (done < limit && pixels[done] >= 0xff000000u) {
         const __m128i colour = _mm_cvtsi32_si128(int(pixels[done]));
         const __m128i up = _mm_cvtsi32_si128(int(gain[done]));
@@ -201,6 +319,103 @@ int addToOpaquePixels(
 #endif
 }
 
+// The same, four pixels at a time where SSE2 is all there is.
+int addToOpaqueBlocks(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+    int done = 0;
+#if defined(__SSE2__)
+    const __m128i alphaOnly = _mm_set1_epi32(0x00ffffff);
+    const __m128i allSet = _mm_set1_epi32(-1);
+    while (done + 4 <= limit) {
+        auto *block = reinterpret_cast<__m128i *>(pixels + done);
+        const __m128i colours = _mm_loadu_si128(block);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(colours, alphaOnly), allSet)) != 0xffff)
+            break;
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(gain + done));
+        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i *>(loss + done));
+        _mm_storeu_si128(block, _mm_subs_epu8(_mm_adds_epu8(colours, up), down));
+        done += 4;
+    }
+#endif
+    return done + addToLeadingOpaquePixels(pixels + done, gain + done, loss + done, limit - done);
+}
+
+#if defined(EASEL_NOISE_CPU_DISPATCH)
+__attribute__((target("avx2"))) inline int addToOpaqueRunAvx2(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+    const int done = addToOpaqueBlocksAvx2(pixels, gain, loss, limit);
+    return done + addToLeadingOpaquePixels(pixels + done, gain + done, loss + done, limit - done);
+}
+
+__attribute__((target("avx2"))) int addToOpaqueSpanAvx2(
+    std::uint32_t *pixels, int count, int &p, std::uint32_t &state, const OpaqueStreams &streams)
+{
+    return addToOpaqueSpan(pixels, count, p, state, streams, addToOpaqueRunAvx2);
+}
+#endif
+
+#if defined(EASEL_NOISE_CPU_DISPATCH)
+__attribute__((target("avx512f,avx512bw"))) inline int addToOpaqueRunAvx512(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+    const int done = addToOpaqueBlocksAvx512(pixels, gain, loss, limit);
+    return done + addToLeadingOpaquePixels(pixels + done, gain + done, loss + done, limit - done);
+}
+
+__attribute__((target("avx512f,avx512bw"))) int addToOpaqueSpanAvx512(
+    std::uint32_t *pixels, int count, int &p, std::uint32_t &state, const OpaqueStreams &streams)
+{
+    return addToOpaqueSpan(pixels, count, p, state, streams, addToOpaqueRunAvx512);
+}
+#endif
+
+int addToOpaqueSpanPortable(
+    std::uint32_t *pixels, int count, int &p, std::uint32_t &state, const OpaqueStreams &streams)
+{
+    return addToOpaqueSpan(pixels, count, p, state, streams, addToOpaqueBlocks);
+}
+
+using OpaqueSpanRoutine
+    = int (*)(std::uint32_t *, int, int &, std::uint32_t &, const OpaqueStreams &);
+
+OpaqueSpanRoutine opaqueSpanRoutine()
+{
+#if defined(EASEL_NOISE_CPU_DISPATCH)
+    if (cpuHasAvx512())
+        return addToOpaqueSpanAvx512;
+    if (cpuHasAvx2())
+        return addToOpaqueSpanAvx2;
+#endif
+    return addToOpaqueSpanPortable;
+}
+
+// How many of the leading pixels of pixels[0, count) are fully transparent.
+int transparentRun(const std::uint32_t *pixels, int count)
+{
+#if defined(EASEL_NOISE_CPU_DISPATCH)
+    if (cpuHasAvx2())
+        return transparentRunAvx2(pixels, count);
+#endif
+    int done = 0;
+    while (done < count && (pixels[done] >> 24) == 0)
+        ++done;
+    return done;
+}
+
+// Adds gain[i] and takes loss[i] from each of the leading opaque pixels of pixels[0, limit);
+// returns how many it did (0 where none, or without SSE2).
+int addToOpaquePixels(
+    std::uint32_t *pixels, const std::uint32_t *gain, const std::uint32_t *loss, int limit)
+{
+#if defined(EASEL_NOISE_CPU_DISPATCH)
+    if (cpuHasAvx2())
+        return addToOpaqueRunAvx2(pixels, gain, loss, limit);
+#endif
+    return addToOpaqueBlocks(pixels, gain, loss, limit);
+}
+
 bool canApply(const QImage &image)
 {
     return image.format() == QImage::Format_ARGB32_Premultiplied && !image.isNull();
@@ -213,6 +428,11 @@ NoiseGenerator::NoiseGenerator() : m_table(kTableSize, 0)
     setLevel(10);
 }
 
+void NoiseGenerator::limitVectors(Vectors widest)
+{
+    vectorLimitSetting().store(widest, std::memory_order_relaxed);
+}
+
 std::int32_t NoiseGenerator::levelForOpacity(double opacity)
 {
     const double o = std::isnan(opacity) ? 0.0 : std::min(std::max(opacity, 0.0), 1.0);
@@ -223,9 +443,7 @@ std::int32_t NoiseGenerator::levelForOpacity(double opacity)
 
 std::uint32_t NoiseGenerator::step()
 {
-    m_state = m_state * kMultiplier + kIncrement;
-    // Bit 31 is the sign bit XORed with itself, so the result is never above 2^31 - 1.
-    return m_state ^ arithmeticShift15(m_state);
+    return advance(m_state);
 }
 
 std::int32_t NoiseGenerator::random(std::int32_t low, std::int32_t high)
@@ -272,72 +490,65 @@ void NoiseGenerator::buildOpaqueStreams()
 
 int NoiseGenerator::startPosition()
 {
-    // random(0, kLastStart), with a divisor the compiler knows.
-    return static_cast<int>(step() % std::uint32_t(kLastStart + 1));
-}
-
-int NoiseGenerator::applyOpaqueRun(std::uint32_t *pixels, int count, int &p) const
-{
-    const std::size_t residue = std::size_t(p % 3);
-    const int first = p / 3;
-    // The pixels up to the end of the row or up to the last triple before a new start.
-    const int limit = std::min(count, int(m_gain[residue].size()) - first);
-    const int done = addToOpaquePixels(
-        pixels, m_gain[residue].data() + first, m_loss[residue].data() + first, limit);
-    p += 3 * done;
-    return done;
+    return nextStart(m_state, kLastStart);
 }
 
 void NoiseGenerator::apply(QImage &image)
 {
     if (!canApply(image))
         return;
+    beginApplication();
+    applyRows(image, 0, image.height());
+}
+
+void NoiseGenerator::beginApplication()
+{
+    reseed();
+    m_position = startPosition();
+}
+
+void NoiseGenerator::applyRows(QImage &image, int first, int last)
+{
+    if (!canApply(image))
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, image.height());
     const PremultiplyTables &tables = premultiplyTables();
     const std::int32_t *offsets = m_table.data();
+    OpaqueStreams streams {};
+    for (int residue = 0; residue < 3; ++residue) {
+        streams.gain[residue] = m_gain[residue].data();
+        streams.loss[residue] = m_loss[residue].data();
+        streams.length[residue] = int(m_gain[residue].size());
+    }
+    streams.lastStart = kLastStart;
+    const OpaqueSpanRoutine addToOpaqueSpan = opaqueSpanRoutine();
     const int width = image.width();
-    const int height = image.height();
     const qsizetype stride = image.bytesPerLine();
     uchar *bits = image.bits();
 
-    reseed();
-    int p = startPosition();
-    for (int y = 0; y < height; ++y) {
+    int p = m_position;
+    for (int y = first; y < last; ++y) {
         auto *line = reinterpret_cast<std::uint32_t *>(bits + y * stride);
         int x = 0;
         while (x < width) {
-            const int run = applyOpaqueRun(line + x, width - x, p);
-            if (run > 0) {
-                x += run;
-                if (p > kLastStart)
-                    p = startPosition();
+            x += addToOpaqueSpan(line + x, width - x, p, m_state, streams);
+            if (x == width)
+                break;
+            // Transparent pixels take no offsets; anything else one pixel at a time.
+            const int gap = transparentRun(line + x, width - x);
+            if (gap > 0) {
+                x += gap;
                 continue;
             }
-            // One pixel at a time: translucent, transparent, near the end of the row or of the
-            // table.
-            const std::uint32_t pixel = line[x++];
-            const std::uint32_t alpha = pixel >> 24;
-            if (alpha == 0)
-                continue;
-            if (alpha == 255) {
-                // At full alpha both conversions are exact identities (f is exactly 1).
-                const std::uint32_t r = clampToByte(int((pixel >> 16) & 0xff) + offsets[p]);
-                const std::uint32_t g = clampToByte(int((pixel >> 8) & 0xff) + offsets[p + 1]);
-                const std::uint32_t b = clampToByte(int(pixel & 0xff) + offsets[p + 2]);
-                line[x - 1] = 0xff000000u | (r << 16) | (g << 8) | b;
-            } else {
-                const std::int32_t *toStraight = tables.unpremultiply[alpha];
-                const std::uint8_t *toPremultiplied = tables.premultiply[alpha];
-                const int r = clampToByte(toStraight[(pixel >> 16) & 0xff] + offsets[p]);
-                const int g = clampToByte(toStraight[(pixel >> 8) & 0xff] + offsets[p + 1]);
-                const int b = clampToByte(toStraight[pixel & 0xff] + offsets[p + 2]);
-                line[x - 1] = (alpha << 24) | (std::uint32_t(toPremultiplied[r]) << 16)
-                    | (std::uint32_t(toPremultiplied[g]) << 8) | toPremultiplied[b];
-            }
+            line[x] = noisyPixel(line[x], offsets + p, tables);
+            ++x;
             p += 3;
             if (p > kLastStart)
                 p = startPosition();
         }
     }
+    m_position = p;
 }
 
 void NoiseGenerator::applyMapped(

@@ -49,6 +49,12 @@ public:
     // per-pixel formula, which the tests hold them against.
     void apply(QImage &image);
 
+    // apply() in steps: beginApplication() starts it, and each applyRows() adds the noise to the
+    // rows from \a first up to \a last (excluded), going on from where the previous call left
+    // off. Rows taken in order, in any number of steps, get apply()'s bytes.
+    void beginApplication();
+    void applyRows(QImage &image, int first, int last);
+
     // Adds the noise to an image that holds a source of \a logicalSize logical pixels at another
     // resolution, \a toLogical mapping the image's coordinates to logical ones. Each logical pixel
     // takes the offsets that apply() gives the pixel of an image of logicalSize, and those offsets
@@ -56,6 +62,16 @@ public:
     // outside). A logical pixel counts as transparent when all of its image pixels are, so an
     // image one pixel per logical pixel gets apply()'s bytes.
     void applyMapped(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
+
+    // The widest vector instructions the opaque paths may use, where the processor has them; all
+    // give the same bytes. For tests, which hold each path against the formula.
+    enum class Vectors
+    {
+        Portable,
+        Avx2,
+        Avx512
+    };
+    static void limitVectors(Vectors widest);
 
     std::int32_t state() const;
     std::int32_t level() const { return m_level; }
@@ -65,9 +81,6 @@ private:
     std::uint32_t step();
     int startPosition();
     void buildOpaqueStreams();
-    // Applies the noise to the leading opaque pixels of pixels[0, count), up to the last triple
-    // before a new start, advancing the read position p; returns how many it did (0 where none).
-    int applyOpaqueRun(std::uint32_t *pixels, int count, int &p) const;
     // applyMapped() for a mapping that only scales and moves, one logical row at a time, and for
     // any other mapping.
     void applyScaled(QImage &image, const QSize &logicalSize, const QTransform &toLogical);
@@ -82,6 +95,8 @@ private:
     // Kept unsigned so that the generator's wrap-around is defined arithmetic.
     std::uint32_t m_state = static_cast<std::uint32_t>(kSeed);
     std::int32_t m_level = -1;
+    // The read position of the application under way.
+    int m_position = 0;
     std::vector<std::int32_t> m_table;
     // The table's offsets as what each colour byte of an opaque pixel gains and loses, one
     // stream per residue of the read position modulo 3, laid out like the pixels themselves.
