@@ -179,6 +179,8 @@ DrawerImages::View &DrawerImages::view(const void *key)
         m_views.push_back(fresh);
         return m_views.back();
     }
+    // All maxViews records are in use, so the loop above found the oldest.
+    Q_ASSERT(oldest);
     *oldest = fresh;
     return *oldest;
 }
@@ -254,9 +256,8 @@ const ImageSlot *DrawerImages::nearest(const QSize &size, quint64 oldestShown) c
             continue;
         if (sameSize(slot.size(), size))
             return &slot;
-        if (!best)
-            best = &slot;
-        else if (distance(slot.size().width(), size.width())
+        if (!best
+            || distance(slot.size().width(), size.width())
                 < distance(best->size().width(), size.width())
             || distance(slot.size().height(), size.height())
                 < distance(best->size().height(), size.height()))

@@ -17,7 +17,7 @@ namespace {
 struct DiagonalDrag
 {
     QPointF projected;
-    double ratio;
+    double ratio = 1;
 };
 
 DiagonalDrag projectOntoDiagonal(QPointF point, QPointF start, QPointF anchor)

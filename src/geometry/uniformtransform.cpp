@@ -6,7 +6,6 @@
 #include "exactaffine_p.h"
 #include "productsum_p.h"
 
-using Easel::isExactlyAffine;
 using Easel::ProductSum;
 
 namespace {

@@ -69,22 +69,27 @@ bool HeldMouseGrab::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
 
+    if (endsTheDrag(watched, event))
+        release();
+    return false;
+}
+
+bool HeldMouseGrab::endsTheDrag(QObject *watched, QEvent *event) const
+{
     const QEvent::Type type = event->type();
     if (isMouseEvent(type)) {
         // Wherever it is delivered, a mouse event without the left button held means the drag
         // is over, even when its release went to a popup or never arrived. A plain event of a
         // mouse type, which anyone may send to any object, holds no buttons and says nothing.
         const MouseButtonEvent *mouse = mouseButtonEvent(event);
-        if (mouse && !(mouse->buttons() & Qt::LeftButton))
-            release();
-    } else if (type == QEvent::Hide && watched == m_widget) {
-        release();
-    } else if (type == QEvent::WindowBlocked
-        && (watched == m_widget || watched == m_widget->window())) {
-        // Events for a window under a modal one are dropped, the release among them, and a grab
-        // kept would take the mouse from the modal window.
-        release();
+        return mouse && !(mouse->buttons() & Qt::LeftButton);
     }
+    if (type == QEvent::Hide)
+        return watched == m_widget;
+    // Events for a window under a modal one are dropped, the release among them, and a grab
+    // kept would take the mouse from the modal window.
+    if (type == QEvent::WindowBlocked)
+        return watched == m_widget || watched == m_widget->window();
     return false;
 }
 

@@ -41,6 +41,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether \a event, delivered to \a watched, means the left-button drag is over.
+    bool endsTheDrag(QObject *watched, QEvent *event) const;
     void forget();
 
     QPointer<QWidget> m_widget;
