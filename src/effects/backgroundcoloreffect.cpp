@@ -5,9 +5,11 @@
 
 #include "painterguards_p.h"
 
+#include <utility>
+
 GraphicsEffectBackgroundColor::GraphicsEffectBackgroundColor(
     QColor backgroundColor, QObject *parent)
-    : QGraphicsEffect(parent), m_backgroundColor(backgroundColor)
+    : QGraphicsEffect(parent), m_backgroundColor(std::move(backgroundColor))
 { }
 
 GraphicsEffectBackgroundColor::~GraphicsEffectBackgroundColor() = default;
@@ -17,7 +19,9 @@ QColor GraphicsEffectBackgroundColor::backgroundColor() const
     return m_backgroundColor;
 }
 
-void GraphicsEffectBackgroundColor::setBackgroundColor(QColor backgroundColor)
+// QColor is a small value, taken by value as the class's other colour functions give it.
+void GraphicsEffectBackgroundColor::setBackgroundColor(
+    QColor backgroundColor) // NOLINT(performance-unnecessary-value-param)
 {
     if (m_backgroundColor == backgroundColor)
         return;

@@ -207,7 +207,7 @@ std::vector<QPointF> cutAlong(const std::vector<QPointF> &polygon, Edge edge, do
 // where the painter's transform is degenerate or not finite.
 double largestPixelsPerUnit(const QPainter *painter)
 {
-    const QTransform transform = painter->deviceTransform();
+    const QTransform &transform = painter->deviceTransform();
     const double scale = std::max(
         std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()));
     return std::isfinite(scale) ? scale : 0;

@@ -47,7 +47,7 @@ QRect devicePixelsOf(const QRectF &area, const QTransform &device)
 
 // The rows of image that one band holds: enough to stay in a core's own cache while the noise is
 // added to them and they are drawn.
-constexpr qsizetype kBandBytes = 256 * 1024;
+constexpr qsizetype kBandBytes = qsizetype(256) * 1024;
 
 // Whether drawing an image through \a painter puts each of its pixels on one device pixel of a
 // raster surface, by whole pixels: drawn band by band it then gives the bytes of one draw.
@@ -56,7 +56,7 @@ bool drawsPixelForPixel(const QPainter *painter)
     const QPaintEngine *engine = painter->paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster)
         return false;
-    const QTransform device = painter->deviceTransform();
+    const QTransform &device = painter->deviceTransform();
     return device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx())
         && device.dy() == std::round(device.dy());
 }

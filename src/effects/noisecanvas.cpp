@@ -116,7 +116,7 @@ void NoiseCanvas::takeKeptBlock(const QSize &size, qsizetype bytes)
         QImage::Format_ARGB32_Premultiplied, &releaseBlock, hold.get());
     if (m_image.isNull())
         return; // the image never took the hold, which goes with it
-    hold.release(); // the image's cleanup owns it now
+    static_cast<void>(hold.release()); // the image's cleanup owns it now
     m_block = canvas.block;
     canvas.leased = true;
     ++canvas.uses;

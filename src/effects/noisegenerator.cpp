@@ -62,7 +62,8 @@ int clampToByte(int value)
 int unpremultiplied(int colour, int alpha)
 {
     const double f = alpha / 255.0;
-    return static_cast<int>(colour / f + 0.5);
+    // Both are non-negative, so adding a half and truncating rounds halves up.
+    return static_cast<int>(colour / f + 0.5); // NOLINT(bugprone-incorrect-roundings)
 }
 
 int premultiplied(int value, int alpha)
