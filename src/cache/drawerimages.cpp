@@ -17,11 +17,6 @@ qint64 distance(int a, int b)
     return qAbs(qint64(a) - qint64(b));
 }
 
-bool sameSize(const QSize &a, const QSize &b)
-{
-    return a.width() == b.width() && a.height() == b.height();
-}
-
 } // namespace
 
 /*
@@ -194,7 +189,7 @@ void DrawerImages::restartHistories()
 bool DrawerImages::inUse(const QSize &size) const
 {
     for (const View &view : m_views) {
-        if (sameSize(view.size, size))
+        if (view.size == size)
             return true;
     }
     return false;
@@ -204,8 +199,7 @@ const ImageSlot *DrawerImages::current(const QSize &size, quint64 generation) co
 {
     for (int i = 0; i < m_cachedCount; ++i) {
         const ImageSlot &slot = m_cached[i].slot;
-        if (slot.isBuilt() && slot.generation() == generation
-            && sameSize(slot.requestedSize(), size))
+        if (slot.isBuilt() && slot.generation() == generation && slot.requestedSize() == size)
             return &slot;
     }
     return nullptr;
@@ -224,7 +218,7 @@ ImageSlot &DrawerImages::cachedSlotFor(const QSize &size)
 {
     Cached *chosen = nullptr;
     for (int i = 0; i < m_cachedCount && !chosen; ++i) {
-        if (sameSize(m_cached[i].slot.requestedSize(), size))
+        if (m_cached[i].slot.requestedSize() == size)
             chosen = &m_cached[i];
     }
     for (int i = 0; i < m_cachedCount && !chosen; ++i) {
@@ -254,7 +248,7 @@ const ImageSlot *DrawerImages::nearest(const QSize &size, quint64 oldestShown) c
         // for.
         if (!slot.isBuilt() || slot.generation() < oldestShown)
             continue;
-        if (sameSize(slot.size(), size))
+        if (slot.size() == size)
             return &slot;
         if (!best
             || distance(slot.size().width(), size.width())
