@@ -1039,21 +1039,30 @@ void TestCache::deepZoomDrawsWhatShows()
     QCOMPARE(showSquares(&drawer, shade, 8, QPoint(1000, 800)),
         showSquares(nullptr, shade, 8, QPoint(1000, 800)));
     // 640 x 400 device pixels from (1000, 800) lie on tile columns 3 to 6 and rows 3 and 4: one
-    // pass draws them all (and, under DeferredCache, the bound image of 800 x 600).
-    const QSize tiles(4 * 256, 2 * 256);
-    QCOMPARE(devices.first(), tiles);
+    // pass draws what shows of them, the view's pixels (and, under DeferredCache, the bound
+    // image of 800 x 600).
+    const QSize view(640, 400);
+    QCOMPARE(devices.first(), view);
     QCOMPARE(devices.size(), policy == DeferredCache ? 2 : 1);
     if (policy == DeferredCache)
         QTest::qWait(300); // the countdown of the first paint runs out
     showSquares(&drawer, shade, 8, QPoint(1000, 800));
 
-    // A pan by 200 device pixels to the right brings tile column 7 into view, nothing else.
+    // A pan by 200 device pixels to the right draws the strip it brings into view, nothing else.
     devices.clear();
     QCOMPARE(showSquares(&drawer, shade, 8, QPoint(1200, 800)),
         showSquares(nullptr, shade, 8, QPoint(1200, 800)));
-    QCOMPARE(devices, (QList<QSize> {QSize(256, 2 * 256)}));
+    QCOMPARE(devices, (QList<QSize> {QSize(200, 400)}));
     devices.clear();
     showSquares(&drawer, shade, 8, QPoint(1000, 800)); // and back: kept
+    QCOMPARE(devices, QList<QSize>());
+    // Pans across and back over tiles that hold parts of their pixels: what shows is always the
+    // drawing, and a view seen before draws nothing.
+    for (const QPoint corner : {QPoint(900, 700), QPoint(1310, 1005), QPoint(1000, 800)}) {
+        QCOMPARE(showSquares(&drawer, shade, 8, corner), showSquares(nullptr, shade, 8, corner));
+    }
+    devices.clear();
+    showSquares(&drawer, shade, 8, QPoint(1310, 1005));
     QCOMPARE(devices, QList<QSize>());
 
     shade = 200;
@@ -1061,7 +1070,7 @@ void TestCache::deepZoomDrawsWhatShows()
     devices.clear();
     QCOMPARE(showSquares(&drawer, shade, 8, QPoint(1200, 800)),
         showSquares(nullptr, shade, 8, QPoint(1200, 800)));
-    QCOMPARE(devices.first(), tiles);
+    QCOMPARE(devices.first(), view);
 }
 
 /*
@@ -1841,10 +1850,11 @@ void TestCache::degenerateSizes()
         }
         QCOMPARE(warnings.messages(), QStringList());
         if (tiles && policy != StaticCache) {
-            // One tile, and under DeferredCache the bound image (which cannot be made) too.
+            // The part of one tile that shows, the 50 x 50 target, and under DeferredCache the
+            // bound image (which cannot be made) too.
             QCOMPARE(probe.calls.size(), policy == DeferredCache ? 2 : 1);
             QVERIFY(!active.contains(false));
-            QCOMPARE(deviceWidths.first(), 256);
+            QCOMPARE(deviceWidths.first(), 50);
             QCOMPARE(target.pixel(25, 25), kBoundColour);
             continue;
         }

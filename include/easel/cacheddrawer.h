@@ -556,8 +556,9 @@ private:
     bool tiledPart(DrawContext &context, const QSizeF &scale, const QSize &size, QRect *visible);
     void paintTiles(
         DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible);
+    struct TileWork;
     QImage drawTiles(DrawContext &context, const QTransform &toCache, const QRect &part,
-        const std::vector<QPoint> &indices, const QSize &size);
+        const std::vector<TileWork> &work, const QSize &size);
     void paintTilesStretched(
         DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible);
     bool putsRebuildOff(const PolicyPaint &paint);

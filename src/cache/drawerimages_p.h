@@ -101,6 +101,9 @@ public:
         QSizeF scale;
         QPoint index;
         ImageSlot slot;
+        // The part of the tile, in cache pixels of the whole image, that holds the drawing: a
+        // tile is drawn only as far as it has shown, and grows as pans bring more of it in.
+        QRect valid;
         quint64 lastUse = 0;
     };
     // The tile at \a scale and \a index, or null.

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 #include <cstring>
@@ -58,6 +59,16 @@ bool sameScale(const QSizeF &a, const QSizeF &b)
 
 using namespace Easel;
 
+// A tile that a paint draws into: what the pass draws for it, in cache pixels of the whole
+// image, and what it holds afterwards.
+struct CachedDrawer::TileWork
+{
+    QPoint index;
+    QRect strip;
+    QRect grown;
+    bool fresh; // it held nothing of the content as it is now
+};
+
 bool CachedDrawer::tiledPart(
     DrawContext &context, const QSizeF &scale, const QSize &size, QRect *visible)
 {
@@ -86,12 +97,15 @@ bool CachedDrawer::tiledPart(
 void CachedDrawer::paintTiles(
     DrawContext &context, const QSizeF &scale, const QSize &size, const QRect &visible)
 {
-    // The tiles that show are drawn as the content is now; the others when they come to show.
+    // The parts of tiles that show are drawn as the content is now; the rest when it comes to
+    // show.
     const StaleMarkClearing clearing(m_stale);
-    const QRect range = tileRange(visible, size);
+    const QRect shown = visible & QRect(QPoint(0, 0), size);
+    const QRect range = tileRange(shown, size);
     const QTransform toCache = QTransform::fromScale(scale.width(), scale.height());
-    std::vector<QPoint> missing;
-    QRect missingPart;
+    std::vector<TileWork> work;
+    QRect pass;
+    bool allNew = true;
     for (int row = range.top(); row <= range.bottom() && !range.isEmpty(); ++row) {
         for (int column = range.left(); column <= range.right(); ++column) {
             const QPoint index(column, row);
@@ -99,30 +113,43 @@ void CachedDrawer::paintTiles(
             if (!tile)
                 tile = &m_images->addTile(scale, index);
             m_images->useTile(*tile);
-            if (tile->slot.isBuilt() && tile->slot.generation() == m_generation)
+            const QRect needed = QRect(index * side, tileSize(index, size)) & shown;
+            const bool current = tile->slot.isBuilt() && tile->slot.generation() == m_generation;
+            if (current && tile->valid.contains(needed)) {
+                allNew = false;
                 continue;
-            missing.push_back(index);
-            missingPart |= QRect(index * side, tileSize(index, size));
+            }
+            const QRect kept = current ? tile->valid : QRect();
+            allNew = allNew && kept.isEmpty();
+            // The tile stays one rectangle: what it held, what shows now, and any gap between.
+            const QRect grown = kept | needed;
+            const QRect strip = (QRegion(grown) - QRegion(kept)).boundingRect();
+            work.push_back({index, strip, grown, kept.isEmpty()});
+            pass |= strip;
         }
     }
     QImage drawn;
-    if (!missing.empty())
-        drawn = drawTiles(context, toCache, missingPart, missing, size);
+    if (!work.empty())
+        drawn = drawTiles(context, toCache, pass, work, size);
     QPainter *host = context.painter;
     if (host && host->isActive() && !range.isEmpty()) {
         const TransformRestorer restorer(*host);
         host->setTransform(toCache.inverted() * restorer.effective(), false);
         // Everything that shows was drawn just now, in one piece: one copy of that piece.
-        if (int(missing.size()) == range.width() * range.height()) {
+        if (allNew && int(work.size()) == range.width() * range.height()) {
             if (!drawn.isNull())
-                host->drawImage(QPointF(missingPart.topLeft()), drawn);
+                host->drawImage(QPointF(pass.topLeft()), drawn);
         } else {
             for (int row = range.top(); row <= range.bottom(); ++row) {
                 for (int column = range.left(); column <= range.right(); ++column) {
                     const QPoint index(column, row);
                     const DrawerImages::Tile *tile = m_images->tile(scale, index);
-                    if (tile && tile->slot.isBuilt() && !tile->slot.image().isNull())
-                        host->drawImage(QPointF(index * side), tile->slot.image());
+                    if (!tile || !tile->slot.isBuilt() || tile->slot.image().isNull())
+                        continue;
+                    // Only the part that holds the drawing; what shows lies within it.
+                    const QRect part = tile->valid & shown;
+                    host->drawImage(QPointF(part.topLeft()), tile->slot.image(),
+                        QRectF(part.translated(-index * side)));
                 }
             }
         }
@@ -135,7 +162,7 @@ void CachedDrawer::paintTiles(
 }
 
 QImage CachedDrawer::drawTiles(DrawContext &context, const QTransform &toCache, const QRect &part,
-    const std::vector<QPoint> &indices, const QSize &size)
+    const std::vector<TileWork> &work, const QSize &size)
 {
     // One pass of the draw function for all of them, into one image that is then cut into the
     // tiles: a draw function that does not skip what lies outside its clip costs once, not once
@@ -153,21 +180,26 @@ QImage CachedDrawer::drawTiles(DrawContext &context, const QTransform &toCache, 
     drawInto(context, drawn, toPart, &shown);
     const QImage &source = drawn;
     const QSizeF scale(toCache.m11(), toCache.m22());
-    for (const QPoint &index : indices) {
-        DrawerImages::Tile *tile = m_images->tile(scale, index);
+    for (const TileWork &piece : work) {
+        DrawerImages::Tile *tile = m_images->tile(scale, piece.index);
         if (!tile)
             continue;
-        const QRect piece(index * side - part.topLeft(), tileSize(index, size));
-        QImage &image = tile->slot.prepareToOverwrite(piece.size());
-        if (source.isNull() && !image.isNull())
-            image.fill(Qt::transparent);
+        const QPoint corner = piece.index * side;
+        // A tile drawn afresh starts transparent, so that no pixel of it is ever undefined; one
+        // that grows keeps what it holds.
+        const QSize tilePixels = tileSize(piece.index, size);
+        QImage &image = piece.fresh ? tile->slot.prepare(tilePixels)
+                                    : tile->slot.prepareToOverwrite(tilePixels);
         if (!source.isNull() && !image.isNull()) {
-            const qsizetype rowBytes = qsizetype(piece.width()) * 4;
-            for (int y = 0; y < piece.height(); ++y)
-                std::memcpy(image.scanLine(y),
-                    source.constScanLine(piece.top() + y) + qsizetype(piece.left()) * 4,
+            const QRect from = piece.strip.translated(-part.topLeft());
+            const QPoint to = piece.strip.topLeft() - corner;
+            const qsizetype rowBytes = qsizetype(from.width()) * 4;
+            for (int y = 0; y < from.height(); ++y)
+                std::memcpy(image.scanLine(to.y() + y) + qsizetype(to.x()) * 4,
+                    source.constScanLine(from.top() + y) + qsizetype(from.left()) * 4,
                     size_t(rowBytes));
         }
+        tile->valid = piece.grown;
         tile->slot.finish(generation);
     }
     return drawn;
@@ -199,11 +231,11 @@ void CachedDrawer::paintTilesStretched(
         if (!sameScale(tile.scale, from) || !tile.slot.isBuilt()
             || tile.slot.generation() != m_generation || tile.slot.image().isNull())
             continue;
-        const QImage &image = tile.slot.image();
-        const QPointF origin(tile.index * side);
-        const QRectF placed(origin.x() * stretchX, origin.y() * stretchY, image.width() * stretchX,
-            image.height() * stretchY);
+        // Only the part that holds the drawing.
+        const QRect part = tile.valid;
+        const QRectF placed(part.x() * stretchX, part.y() * stretchY, part.width() * stretchX,
+            part.height() * stretchY);
         if (placed.intersects(target))
-            host->drawImage(placed, image, QRectF(image.rect()));
+            host->drawImage(placed, tile.slot.image(), QRectF(part.translated(-tile.index * side)));
     }
 }
