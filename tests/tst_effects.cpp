@@ -3,11 +3,12 @@
 
 #include <easel/effects.h>
 
-#include "effects/coverageblur_p.h"
-#include "effects/qtblur_p.h"
-#include "effects/shadowrenderer_p.h"
-#include "effects/shadowscratch_p.h"
-#include "effects/sourceincolorfill_p.h"
+#include "effects/shadow/coverageblur_p.h"
+#include "effects/shadow/qtblur_p.h"
+#include "effects/shadow/retainedshadow_p.h"
+#include "effects/shadow/shadowfilter_p.h"
+#include "effects/shadow/shadowworkmemory_p.h"
+#include "effects/shadow/sourceincolorfill_p.h"
 #include "noisemodel.h"
 #include "testimages.h"
 
@@ -322,7 +323,6 @@ private Q_SLOTS:
     void shadowRendererMatchesOracle();
     void shadowRendererMatchesOracleOnAnyCoverage_data();
     void shadowRendererMatchesOracleOnAnyCoverage();
-    void ownPixelWorkChosenHere();
     void coverageUpscaleMatchesQtsPainter_data();
     void coverageUpscaleMatchesQtsPainter();
     void retainedShadowKeptUntilSomethingChanges();
@@ -1895,7 +1895,7 @@ void TestEffects::shadowColourFillMatchesPainter()
     // Every alpha, with colour bits of every kind, as a blur can leave them.
     QImage fast = everyPixelKind(5);
     QImage painted = fast;
-    Easel::fillSourceIn(fast, color);
+    Easel::fillSourceIn(fast, Easel::sourceInFillTable(color));
     {
         QPainter painter(&painted);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -1952,15 +1952,6 @@ void TestEffects::shadowFollowsItsSteps_data()
 }
 
 namespace {
-
-// Puts the shadow's pixel work back to its default, checked choice when a test that chose ends.
-struct PixelWorkChoice
-{
-    PixelWorkChoice() = default;
-    PixelWorkChoice(const PixelWorkChoice &) = delete;
-    PixelWorkChoice &operator=(const PixelWorkChoice &) = delete;
-    ~PixelWorkChoice() { Easel::setShadowPixelWorkForTesting(Easel::ShadowPixelWork::Checked); }
-};
 
 // The oracle of the shadow's pixel work: the shadow of a source image made step by step, plainly,
 // as the effect defines it. The source image stretched by the distance on every side into a
@@ -2072,21 +2063,21 @@ void TestEffects::shadowRendererMatchesOracle()
     QImage drawnDirt = dirtTarget;
     {
         QPainter painter(&drawnDirt);
-        Easel::drawShadow(&painter, QPointF(0, 0), dirt, dirtStyle);
+        Easel::ShadowFilter::shared().draw(&painter, QPointF(0, 0), dirt, dirtStyle);
     }
 
     const Easel::ShadowStyle style {distance, blurRadius, colour};
     QImage rendered(
         Easel::shadowImageSize(source.size(), distance), QImage::Format_ARGB32_Premultiplied);
     rendered.fill(0x5a5a5a5a); // whatever was there before does not matter
-    Easel::renderShadow(source, style, rendered);
+    Easel::ShadowFilter::shared().render(source, style, rendered);
     COMPARE_IMAGES(rendered, expected);
 
     QImage drawn(expected.size(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(0);
     {
         QPainter painter(&drawn);
-        Easel::drawShadow(&painter, QPointF(0, 0), source, style);
+        Easel::ShadowFilter::shared().draw(&painter, QPointF(0, 0), source, style);
     }
     COMPARE_IMAGES(drawn, expected);
 
@@ -2142,26 +2133,16 @@ void TestEffects::shadowRendererMatchesOracleOnAnyCoverage()
     const QColor colour(200, 40, 10, 230);
     const Easel::ShadowStyle style {distance, blurRadius, colour};
     const QImage expected = plainShadow(source, distance, blurRadius, colour);
-    // Both ways: the library's own pixel work, and Qt's blur, which the library falls back to
-    // should its own ever differ from Qt's.
-    const PixelWorkChoice restore;
-    for (const Easel::ShadowPixelWork work :
-        {Easel::ShadowPixelWork::Own, Easel::ShadowPixelWork::Qt}) {
-        Easel::setShadowPixelWorkForTesting(work);
+    // Both ways: the library's own pixel work, and Qt's steps, which the build option keeps.
+    for (const Easel::ShadowFilter::PixelWork work :
+        {Easel::ShadowFilter::PixelWork::Own, Easel::ShadowFilter::PixelWork::QtSteps}) {
+        Easel::ShadowFilter filter(work);
         QImage rendered(
             Easel::shadowImageSize(source.size(), distance), QImage::Format_ARGB32_Premultiplied);
         rendered.fill(0x5a5a5a5a);
-        Easel::renderShadow(source, style, rendered);
+        filter.render(source, style, rendered);
         COMPARE_IMAGES(rendered, expected);
     }
-}
-
-// The library's pixel work gives Qt's bytes on this machine, so shadows take it rather than Qt's
-// slower steps.
-void TestEffects::ownPixelWorkChosenHere()
-{
-    QVERIFY2(Easel::shadowUsesOwnPixelWork(),
-        "the library's shadow work differs from Qt's blur here; shadows fall back to Qt's steps");
 }
 
 void TestEffects::coverageUpscaleMatchesQtsPainter_data()
@@ -2380,19 +2361,21 @@ void TestEffects::shadowWorkMemoryGivenBackWhenIdle()
     target.fill(0);
     {
         QPainter painter(&target);
-        Easel::drawShadow(&painter, QPointF(0, 0), QPixmap::fromImage(mostlyOpaqueImage(1)),
+        Easel::ShadowFilter::shared().draw(&painter, QPointF(0, 0), QPixmap::fromImage(mostlyOpaqueImage(1)),
             Easel::ShadowStyle {2.5, 4.0, QColor(Qt::black)});
     }
-    QVERIFY(Easel::ShadowScratchLease::holdsMemory());
-    QTRY_VERIFY_WITH_TIMEOUT(!Easel::ShadowScratchLease::holdsMemory(),
-        4 * Easel::ShadowScratchLease::scratchIdleMilliseconds);
+    Easel::ShadowFilter &filter = Easel::ShadowFilter::shared();
+    QVERIFY(filter.workMemory().holdsMemory());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !filter.workMemory().holdsMemory(), 4 * Easel::ShadowWorkMemory::idleMilliseconds);
 
     // A request beyond the bound gets memory of its own, and keeps none after.
+    Easel::ShadowWorkMemory memory;
     {
-        const Easel::ShadowScratchLease large(Easel::ShadowScratchLease::scratchBound + 4);
+        const Easel::ShadowWorkMemory::Claim large(memory, Easel::ShadowWorkMemory::bound + 4);
         QVERIFY(large.data() != nullptr);
     }
-    QVERIFY(!Easel::ShadowScratchLease::holdsMemory());
+    QVERIFY(!memory.holdsMemory());
 }
 
 // With the shadow retained, the effect draws what it draws without, and shows every change.
