@@ -318,8 +318,8 @@ void TestShadowEffect::shadowedItemPaintingAnotherShadowedItem()
     innerItem->setGraphicsEffect(innerShadow); // the item owns it
     const QSize innerArea(40, 34);
     const QImage picture = renderScene(inner, innerArea);
-    QVERIFY(countPixels(picture, [](QRgb pixel) { return qRed(pixel) > 0 && qBlue(pixel) == 0; })
-        > 0);
+    QVERIFY(
+        countPixels(picture, [](QRgb pixel) { return qRed(pixel) > 0 && qBlue(pixel) == 0; }) > 0);
 
     QGraphicsScene outer;
     auto *item = new SpyItem(QRectF(QPointF(0, 0), innerArea));
@@ -805,11 +805,13 @@ void TestShadowEffect::shadowOfTranslucentItem()
 
     // On white, with a shadow that shows nothing (a translucent source would show a visible one
     // through itself), every pixel is the item's without the effect.
-    const QImage plain = renderScene(scene, SceneRendering(sceneSize).onBackground(qRgb(255, 255, 255)));
+    const QImage plain
+        = renderScene(scene, SceneRendering(sceneSize).onBackground(qRgb(255, 255, 255)));
     auto *shadow = new GraphicsEffectShadow;
     shadow->setColor(Qt::transparent);
     item->setGraphicsEffect(shadow);
-    const QImage shaded = renderScene(scene, SceneRendering(sceneSize).onBackground(qRgb(255, 255, 255)));
+    const QImage shaded
+        = renderScene(scene, SceneRendering(sceneSize).onBackground(qRgb(255, 255, 255)));
     QVERIFY2(shaded == plain,
         qPrintable(QStringLiteral("green %1 with the effect, %2 without; %3")
                        .arg(qGreen(shaded.pixel(50, 50)))

@@ -4,12 +4,12 @@
 // The shadow's private pieces: the filter that makes shadows (both ways it can work) against the
 // plain steps, the coverage upscale, the colour fill, the work memory and the retained shadow.
 
+#include "effectprobes.h"
 #include "effects/shadow/coverageblur_p.h"
 #include "effects/shadow/retainedshadow_p.h"
 #include "effects/shadow/shadowfilter_p.h"
 #include "effects/shadow/shadowworkmemory_p.h"
 #include "effects/shadow/sourceincolorfill_p.h"
-#include "effectprobes.h"
 #include "shadowmodel.h"
 #include "testimages.h"
 
@@ -20,10 +20,10 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <memory>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -285,7 +285,8 @@ void TestShadowPieces::shadowsOfTwoStylesAlternately()
             each.source, each.style.distance, each.style.blurRadius, each.style.color);
 
     Easel::ShadowFilter filter(work);
-    Easel::RetainedShadow retained[] = {Easel::RetainedShadow(filter), Easel::RetainedShadow(filter)};
+    Easel::RetainedShadow retained[]
+        = {Easel::RetainedShadow(filter), Easel::RetainedShadow(filter)};
     for (int turn = 0; turn < 4; ++turn) {
         const Case &each = cases[turn % 2];
         QImage rendered(each.expected.size(), QImage::Format_ARGB32_Premultiplied);
@@ -523,7 +524,8 @@ void TestShadowPieces::shadowWorkMemoryGivenBackWhenIdle()
     target.fill(0);
     {
         QPainter painter(&target);
-        Easel::ShadowFilter::shared().draw(&painter, QPointF(0, 0), QPixmap::fromImage(mostlyOpaqueImage(1)),
+        Easel::ShadowFilter::shared().draw(&painter, QPointF(0, 0),
+            QPixmap::fromImage(mostlyOpaqueImage(1)),
             Easel::ShadowStyle {2.5, 4.0, QColor(Qt::black)});
     }
     Easel::ShadowFilter &filter = Easel::ShadowFilter::shared();
@@ -637,8 +639,8 @@ void TestShadowPieces::shadowDrawnWhileAnotherIsDrawing()
     }
     const QPixmap inner = QPixmap::fromImage(disc);
     const Easel::ShadowStyle innerStyle {2.0, 6.0, QColor(0, 90, 255)};
-    QImage innerDrawn(
-        Easel::shadowImageSize(inner.size(), innerStyle.distance), QImage::Format_ARGB32_Premultiplied);
+    QImage innerDrawn(Easel::shadowImageSize(inner.size(), innerStyle.distance),
+        QImage::Format_ARGB32_Premultiplied);
     innerDrawn.fill(0);
 
     NestingDevice device;
@@ -652,8 +654,8 @@ void TestShadowPieces::shadowDrawnWhileAnotherIsDrawing()
     }
     COMPARE_IMAGES(device.engine.drawn,
         plainShadow(outer, outerStyle.distance, outerStyle.blurRadius, outerStyle.color));
-    COMPARE_IMAGES(
-        innerDrawn, plainShadow(inner, innerStyle.distance, innerStyle.blurRadius, innerStyle.color));
+    COMPARE_IMAGES(innerDrawn,
+        plainShadow(inner, innerStyle.distance, innerStyle.blurRadius, innerStyle.color));
 }
 QTEST_MAIN(TestShadowPieces)
 #include "tst_shadowpieces.moc"

@@ -72,6 +72,7 @@ QImage renderScene(QGraphicsScene &scene, const SceneRendering &how);
 
 // One item, with \a effect when there is one (the item then owns it), rendered as \a how says in a
 // scene of its own; the item leaves the scene afterwards and stays the caller's.
-QImage renderItem(QGraphicsItem *item, const SceneRendering &how, QGraphicsEffect *effect = nullptr);
+QImage renderItem(
+    QGraphicsItem *item, const SceneRendering &how, QGraphicsEffect *effect = nullptr);
 
 #endif // EASEL_TESTS_SCENERENDERING_H
