@@ -6,10 +6,10 @@
 #include "common/imagelimits_p.h"
 #include "effects/painterguards_p.h"
 #include "effects/parameterchange_p.h"
-#include "effects/sourceplacement_p.h"
 #include "effects/widgetsource_p.h"
 #include "retainedshadow_p.h"
 #include "shadowfilter_p.h"
+#include "sourceplacement_p.h"
 
 #include <QImage>
 #include <QPainter>
