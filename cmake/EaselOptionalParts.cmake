@@ -60,3 +60,5 @@ easel_part_info(Benchmarks EASEL_WITH_BENCHMARKS EASEL_BUILD_BENCHMARKS
 add_feature_info(Fuzzing EASEL_FUZZ "the libFuzzer targets, built with clang (EASEL_FUZZ)")
 add_feature_info(Sanitizers EASEL_SANITIZE
     "AddressSanitizer and UndefinedBehaviorSanitizer on everything built (EASEL_SANITIZE)")
+add_feature_info(ShadowQtSteps EASEL_SHADOW_QT_STEPS
+    "shadows made by Qt's own blur steps instead of the library's pixel work (EASEL_SHADOW_QT_STEPS)")

@@ -95,9 +95,19 @@ protected:
      * \brief Draws the source through \a painter as the class description says.
      */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
+    void sourceChanged(ChangeFlags flags) override;
 
 private:
     QColor m_backgroundColor;
+    // The widget the effect is installed on (null on an item), looked up after each change of
+    // source: drawn on a painter of another device, Qt moves a widget source by its position a
+    // second time, so its pixmap is drawn.
+    QPointer<QWidget> m_sourceWidget;
+    bool m_sourceKnown = false;
 };
 
 /*!

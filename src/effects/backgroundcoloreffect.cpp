@@ -4,6 +4,7 @@
 #include <easel/effects.h>
 
 #include "painterguards_p.h"
+#include "widgetsource_p.h"
 
 #include <utility>
 
@@ -37,5 +38,15 @@ void GraphicsEffectBackgroundColor::draw(QPainter *painter)
         painter->setOpacity(1.0);
         painter->fillRect(sourceBoundingRect(Qt::LogicalCoordinates), m_backgroundColor);
     }
-    drawSource(painter);
+    Easel::drawUnderClip(
+        painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
+        [&] { drawSource(painter); },
+        [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
+}
+
+void GraphicsEffectBackgroundColor::sourceChanged(ChangeFlags flags)
+{
+    if (flags & (SourceAttached | SourceDetached))
+        m_sourceKnown = false;
+    QGraphicsEffect::sourceChanged(flags);
 }

@@ -45,9 +45,10 @@ inline bool sourceIsWidget(const QGraphicsEffect *effect, QPointer<QWidget> &wid
 }
 
 /*
- * Draws a clip effect's source under the clip set on \a painter: a widget source through its
- * pixmap (\a sourcePixmap, given a place for the offset), since Qt would drop the clip, and an
- * item source through \a drawSource, as Qt's own effects do.
+ * Draws an effect's source on \a painter: a widget source through its pixmap (\a sourcePixmap,
+ * given a place for the offset), since Qt would drop a clip set on the painter and, on a painter
+ * of another device than the window's (QWidget::render onto an image), move the widget by its
+ * position a second time; an item source through \a drawSource, as Qt's own effects do.
  */
 template<typename DrawSource, typename SourcePixmap>
 void drawUnderClip(

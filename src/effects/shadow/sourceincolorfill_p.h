@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#ifndef EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
-#define EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
+#ifndef EASEL_EFFECTS_SHADOW_SOURCEINCOLORFILL_P_H
+#define EASEL_EFFECTS_SHADOW_SOURCEINCOLORFILL_P_H
 
 #include <QColor>
 #include <QImage>
@@ -37,27 +37,33 @@ inline std::array<QRgb, 256> sourceInFillTable(const QColor &color)
 }
 
 // The table of the colour asked for last: a shadow keeps its colour from one draw to the next,
-// and making the table costs a painter on a small image. GUI thread only, like every effect.
-inline const std::array<QRgb, 256> &lastSourceInFillTable(const QColor &color)
+// and making the table costs a painter on a small image.
+class LastSourceInFillTable
 {
-    static QColor lastColor;
-    static std::array<QRgb, 256> table;
-    static bool made = false;
-    if (!made || color != lastColor) {
-        table = sourceInFillTable(color);
-        lastColor = color;
-        made = true;
+public:
+    const std::array<QRgb, 256> &of(const QColor &color)
+    {
+        if (!m_made || color != m_color) {
+            m_table = sourceInFillTable(color);
+            m_color = color;
+            m_made = true;
+        }
+        return m_table;
     }
-    return table;
-}
 
-// The same bytes as filling all of \a image (Format_ARGB32_Premultiplied) with \a color in
-// CompositionMode_SourceIn, in a fraction of the time.
-inline void fillSourceIn(QImage &image, const QColor &color)
+private:
+    QColor m_color;
+    std::array<QRgb, 256> m_table {};
+    bool m_made = false;
+};
+
+// The same bytes as filling all of \a image (Format_ARGB32_Premultiplied) in
+// CompositionMode_SourceIn with the colour whose sourceInFillTable() \a table is, in a fraction of
+// the time.
+inline void fillSourceIn(QImage &image, const std::array<QRgb, 256> &table)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull())
         return;
-    const std::array<QRgb, 256> &table = lastSourceInFillTable(color);
     const int width = image.width();
     const int height = image.height();
     const qsizetype stride = image.bytesPerLine();
@@ -88,4 +94,4 @@ inline void fillSourceIn(QImage &image, const QColor &color)
 
 } // namespace Easel
 
-#endif // EASEL_EFFECTS_SOURCEINCOLORFILL_P_H
+#endif // EASEL_EFFECTS_SHADOW_SOURCEINCOLORFILL_P_H

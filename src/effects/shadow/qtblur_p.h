@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#ifndef EASEL_EFFECTS_QTBLUR_P_H
-#define EASEL_EFFECTS_QTBLUR_P_H
+#ifndef EASEL_EFFECTS_SHADOW_QTBLUR_P_H
+#define EASEL_EFFECTS_SHADOW_QTBLUR_P_H
 
 #include <QtGlobal>
 
@@ -16,4 +16,4 @@ void qt_blurImage(
     QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly, int transposed = 0);
 QT_END_NAMESPACE
 
-#endif // EASEL_EFFECTS_QTBLUR_P_H
+#endif // EASEL_EFFECTS_SHADOW_QTBLUR_P_H

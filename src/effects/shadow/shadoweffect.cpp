@@ -4,11 +4,12 @@
 #include <easel/effects.h>
 
 #include "common/imagelimits_p.h"
-#include "painterguards_p.h"
-#include "parameterchange_p.h"
-#include "shadowrenderer_p.h"
+#include "effects/painterguards_p.h"
+#include "effects/parameterchange_p.h"
+#include "effects/widgetsource_p.h"
+#include "retainedshadow_p.h"
+#include "shadowfilter_p.h"
 #include "sourceplacement_p.h"
-#include "widgetsource_p.h"
 
 #include <QImage>
 #include <QPainter>
@@ -264,7 +265,7 @@ void GraphicsEffectShadow::draw(QPainter *painter)
         alive->m_retained->draw(painter, position, source, style);
         return;
     }
-    Easel::drawShadow(painter, position, source, style);
+    Easel::ShadowFilter::shared().draw(painter, position, source, style);
     painter->drawPixmap(position, source, QRectF());
 }
 

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#ifndef EASEL_EFFECTS_SOURCEEXTENT_P_H
-#define EASEL_EFFECTS_SOURCEEXTENT_P_H
+#ifndef EASEL_EFFECTS_SHADOW_SOURCEEXTENT_P_H
+#define EASEL_EFFECTS_SHADOW_SOURCEEXTENT_P_H
 
 #include <QRect>
 
@@ -26,4 +26,4 @@ QRect opaqueMiddle(const QImage &image);
 
 } // namespace Easel
 
-#endif // EASEL_EFFECTS_SOURCEEXTENT_P_H
+#endif // EASEL_EFFECTS_SHADOW_SOURCEEXTENT_P_H

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#ifndef EASEL_EFFECTS_COVERAGEBLUR_P_H
-#define EASEL_EFFECTS_COVERAGEBLUR_P_H
+#ifndef EASEL_EFFECTS_SHADOW_COVERAGEBLUR_P_H
+#define EASEL_EFFECTS_SHADOW_COVERAGEBLUR_P_H
 
 #include <QColor>
 #include <QtGlobal>
@@ -58,11 +58,18 @@ void gatherCoverage(const QImage &image, const int *columns, const int *rows, bo
  * mode onto a cleared target, and then filling it through \a fill. Qt's bilinear filter places the
  * samples a 256th of a pixel short of the quarters (weights 63 and 191 of 256), interpolates down
  * the columns first and rounds down after each pass. A column or line of the target beyond twice
- * the half takes fill[0]. \a buffer has room for (half.width + 9) * 2 + target.width() + 16 bytes.
+ * the half takes fill[0]. \a buffer has room for upscaleCoverageTwiceBufferBytes() bytes.
  */
 void upscaleCoverageTwice(
     const CoveragePlane &half, const QRgb *fill, QImage &target, uchar *buffer);
 
+// The room that upscaleCoverageTwice needs for a half \a halfWidth pixels wide and a target
+// \a targetWidth pixels wide: a line of 16-bit values and a spread line, with room for vectors.
+constexpr qsizetype upscaleCoverageTwiceBufferBytes(int halfWidth, int targetWidth)
+{
+    return (qsizetype(halfWidth) + 9) * 2 + targetWidth + 16;
+}
+
 } // namespace Easel
 
-#endif // EASEL_EFFECTS_COVERAGEBLUR_P_H
+#endif // EASEL_EFFECTS_SHADOW_COVERAGEBLUR_P_H

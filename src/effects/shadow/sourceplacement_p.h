@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#ifndef EASEL_EFFECTS_SOURCEPLACEMENT_P_H
-#define EASEL_EFFECTS_SOURCEPLACEMENT_P_H
+#ifndef EASEL_EFFECTS_SHADOW_SOURCEPLACEMENT_P_H
+#define EASEL_EFFECTS_SHADOW_SOURCEPLACEMENT_P_H
 
 #include <QRect>
 #include <QRectF>
@@ -31,4 +31,4 @@ QRect devicePixelsHolding(const QRectF &area, const QTransform &worldToDevice);
 
 } // namespace Easel
 
-#endif // EASEL_EFFECTS_SOURCEPLACEMENT_P_H
+#endif // EASEL_EFFECTS_SHADOW_SOURCEPLACEMENT_P_H

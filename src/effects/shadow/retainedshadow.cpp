@@ -1,0 +1,119 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
+#include "retainedshadow_p.h"
+
+#include "sourceextent_p.h"
+
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+
+namespace Easel {
+
+const QImage &RetainedShadow::shadowFor(const QPixmap &source, const ShadowStyle &style)
+{
+    const qreal ratio = source.devicePixelRatio();
+    const bool sameKind
+        = m_made && m_sourceSize == source.size() && m_ratio == ratio && m_style == style;
+    if (sameKind && m_sourceKey == source.cacheKey())
+        return m_shadow;
+    // A source rendered anew with the same pixels (the effect renders its source at every draw)
+    // has the same shadow.
+    const QImage sourceImage = source.toImage();
+    if (sameKind && sourceImage == m_source) {
+        m_sourceKey = source.cacheKey();
+        m_source = sourceImage;
+        return m_shadow;
+    }
+
+    m_made = false;
+    const QSize size = shadowImageSize(source.size(), style.distance);
+    if (size.isEmpty()) {
+        m_shadow = QImage();
+    } else {
+        constexpr QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+        if (m_shadow.size() != size || m_shadow.format() != format)
+            m_shadow = QImage(size, format);
+        m_shadow.setDevicePixelRatio(1);
+        m_filter.render(source, style, m_shadow);
+        m_shadow.setDevicePixelRatio(ratio);
+    }
+    m_sourceInk = inkBounds(sourceImage);
+    m_sourceOpaque = opaqueMiddle(sourceImage);
+    m_source = sourceImage;
+    m_sourceKey = source.cacheKey();
+    m_sourceSize = source.size();
+    m_ratio = ratio;
+    m_style = style;
+    m_made = true;
+    return m_shadow;
+}
+
+namespace {
+
+// Whether images drawn at \a position land pixel for pixel on whole device pixels, composed over
+// what lies beneath at full opacity: then a pixel that is clear changes nothing and an opaque one
+// hides everything, and parts of the images can be left out without changing a byte.
+bool drawsPixelForPixel(QPainter *painter, const QPointF &position, const QPixmap &source)
+{
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter->opacity() != 1.0 || source.devicePixelRatio() != 1.0)
+        return false;
+    const QTransform device = painter->deviceTransform();
+    if (device.type() > QTransform::TxTranslate)
+        return false;
+    const QPointF corner = device.map(position);
+    return corner.x() == std::floor(corner.x()) && corner.y() == std::floor(corner.y());
+}
+
+// What of \a outer lies outside \a hole, which it holds: the full-width bands above and below the
+// hole, and the pieces to its left and right.
+std::array<QRect, 4> bandsAround(const QRect &outer, const QRect &hole)
+{
+    return {QRect(QPoint(outer.left(), outer.top()), QPoint(outer.right(), hole.top() - 1)),
+        QRect(QPoint(outer.left(), hole.bottom() + 1), QPoint(outer.right(), outer.bottom())),
+        QRect(QPoint(outer.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())),
+        QRect(QPoint(hole.right() + 1, hole.top()), QPoint(outer.right(), hole.bottom()))};
+}
+
+} // namespace
+
+void RetainedShadow::draw(
+    QPainter *painter, const QPointF &position, const QPixmap &source, const ShadowStyle &style)
+{
+    const QImage &shadow = shadowFor(source, style);
+    if (!drawsPixelForPixel(painter, position, source)) {
+        painter->drawImage(position, shadow);
+        painter->drawPixmap(position, source, QRectF());
+        return;
+    }
+    const QRect hidden = m_sourceOpaque & shadow.rect();
+    if (hidden.isEmpty()) {
+        painter->drawImage(position, shadow);
+    } else {
+        for (const QRect &band : bandsAround(shadow.rect(), hidden)) {
+            if (!band.isEmpty())
+                painter->drawImage(position + QPointF(band.topLeft()), shadow, QRectF(band));
+        }
+    }
+    if (m_sourceInk.isEmpty())
+        return;
+    const QRect opaque = m_sourceOpaque & m_sourceInk;
+    if (opaque.isEmpty()) {
+        painter->drawPixmap(position + QPointF(m_sourceInk.topLeft()), source, QRectF(m_sourceInk));
+        return;
+    }
+    for (const QRect &band : bandsAround(m_sourceInk, opaque)) {
+        if (!band.isEmpty())
+            painter->drawPixmap(position + QPointF(band.topLeft()), source, QRectF(band));
+    }
+    // Composed over anything, an opaque pixel lands as it is: replacing gives the same bytes and
+    // spares the blend.
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawPixmap(position + QPointF(opaque.topLeft()), source, QRectF(opaque));
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+} // namespace Easel

@@ -1,0 +1,840 @@
+// SPDX-FileCopyrightText: 2026 The Easel authors
+// SPDX-License-Identifier: MIT
+
+// GraphicsEffectShadow as an application sees it: what it draws around a source in a scene, a
+// view or a widget, at any device pixel ratio, retained or not.
+
+#include <easel/effects.h>
+
+#include "effectprobes.h"
+#include "pixelcount.h"
+#include "scenerendering.h"
+#include "shadowmodel.h"
+#include "testimages.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QWidget>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+class TestShadowEffect : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shadowDefaults();
+    void shadowBoundingRect_data();
+    void shadowBoundingRect();
+    void shadowPaintsHaloUnderSource();
+    void shadowFollowsItsSteps_data();
+    void shadowFollowsItsSteps();
+    void shadowRetainedDrawsAsWithout();
+    void shadowWithoutShadowDrawsSourceOnly_data();
+    void shadowWithoutShadowDrawsSourceOnly();
+    void shadowsOfTwoColoursDrawnByTurns_data();
+    void shadowsOfTwoColoursDrawnByTurns();
+    void shadowedItemPaintingAnotherShadowedItem();
+    void shadowAtDevicePixelRatio_data();
+    void shadowAtDevicePixelRatio();
+    void shadowLeavesSourcePixelsAlone_data();
+    void shadowLeavesSourcePixelsAlone();
+    void shadowFollowsTheDeviceItIsDrawnOn_data();
+    void shadowFollowsTheDeviceItIsDrawnOn();
+    void retainedShadowAsksForNoRepaint_data();
+    void retainedShadowAsksForNoRepaint();
+    void shadowOfTranslucentItem_data();
+    void shadowOfTranslucentItem();
+};
+
+void TestShadowEffect::shadowDefaults()
+{
+    const GraphicsEffectShadow shadow;
+    QCOMPARE(shadow.distance(), 4.0);
+    QCOMPARE(shadow.blurRadius(), 10.0);
+    QCOMPARE(shadow.color(), QColor(0, 0, 0, 80));
+}
+
+void TestShadowEffect::shadowBoundingRect_data()
+{
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+    QTest::addColumn<QRectF>("expected");
+
+    const QRectF given(0, 0, 100, 50);
+    QTest::newRow("defaults") << 4.0 << 10.0 << QRectF(-14, -14, 128, 78);
+    QTest::newRow("no reach") << 0.0 << 0.0 << given;
+    QTest::newRow("negative reach keeps the rectangle") << 1.0 << -3.0 << given;
+    QTest::newRow("negative distance, larger blur") << -5.0 << 6.0 << QRectF(-1, -1, 102, 52);
+    QTest::newRow("huge but finite") << 1e9 << 0.0 << QRectF(-1e9, -1e9, 100 + 2e9, 50 + 2e9);
+    QTest::newRow("NaN distance") << kNaN << 10.0 << given;
+    QTest::newRow("NaN blur radius") << 4.0 << kNaN << given;
+    QTest::newRow("infinite blur radius") << 4.0 << kInf << given;
+    QTest::newRow("infinities cancelling") << kInf << -kInf << given;
+    QTest::newRow("grown rectangle not finite") << 1e308 << 0.0 << given;
+}
+
+void TestShadowEffect::shadowBoundingRect()
+{
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+    QFETCH(QRectF, expected);
+
+    GraphicsEffectShadow shadow;
+    shadow.setDistance(distance);
+    shadow.setBlurRadius(blurRadius);
+    QCOMPARE(shadow.boundingRectFor(QRectF(0, 0, 100, 50)), expected);
+}
+
+void TestShadowEffect::shadowPaintsHaloUnderSource()
+{
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 20), QColor(200, 10, 10));
+    item->setPos(40, 40);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setColor(QColor(0, 0, 255, 255));
+    const QImage image = renderItem(item.get(), QSize(100, 100), shadow);
+
+    // The source lies on top, unchanged.
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 60; ++x)
+            QCOMPARE(image.pixel(x, y), qRgb(200, 10, 10));
+
+    // A blue halo on all four sides, none of it beyond the reach of 14 pixels.
+    const QPoint nearEdges[] = {{37, 50}, {62, 50}, {50, 37}, {50, 62}};
+    for (const QPoint &point : nearEdges) {
+        const QRgb pixel = image.pixel(point);
+        QVERIFY2(qAlpha(pixel) > 0 && qRed(pixel) == 0 && qGreen(pixel) == 0
+                && qBlue(pixel) == qAlpha(pixel),
+            qPrintable(QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y())));
+    }
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (!QRect(26, 26, 48, 48).contains(x, y))
+                QCOMPARE(image.pixel(x, y), 0u);
+        }
+    }
+    // Centred: the halo is as strong on the left as on the right, above as below, within the
+    // blur's rounding.
+    QVERIFY(std::abs(qAlpha(image.pixel(37, 50)) - qAlpha(image.pixel(62, 50))) <= 16);
+    QVERIFY(std::abs(qAlpha(image.pixel(50, 37)) - qAlpha(image.pixel(50, 62))) <= 16);
+}
+
+void TestShadowEffect::shadowFollowsItsSteps_data()
+{
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+
+    QTest::newRow("defaults") << 4.0 << 10.0;
+    QTest::newRow("no distance") << 0.0 << 10.0;
+    QTest::newRow("no blur") << 4.0 << 0.0;
+    QTest::newRow("fractional distance") << 2.6 << 3.0;
+    QTest::newRow("negative distance") << -3.0 << 8.0;
+    QTest::newRow("shadow shallower than the distance") << -6.0 << 7.0;
+    QTest::newRow("small blur") << 1.5 << 2.5;
+}
+
+namespace {
+
+// What the effect draws for an item that fills \a itemRect (on whole pixels) in \a itemColour, onto
+// \a image: the oracle's shadow of the source image padded by the reach, beneath that image.
+void drawOracleShadowed(QImage &image, const QRect &itemRect, const QColor &itemColour,
+    double distance, double blurRadius, const QColor &shadowColour)
+{
+    const double reach = distance + blurRadius;
+    const QRect padded = QRectF(itemRect)
+                             .united(QRectF(itemRect).adjusted(-reach, -reach, reach, reach))
+                             .toAlignedRect();
+    QImage sourceImage(padded.size(), QImage::Format_ARGB32_Premultiplied);
+    sourceImage.fill(0);
+    QPainter(&sourceImage).fillRect(itemRect.translated(-padded.topLeft()), itemColour);
+    const QPixmap source = QPixmap::fromImage(sourceImage);
+    QPainter painter(&image);
+    painter.drawImage(
+        QPointF(padded.topLeft()), plainShadow(source, distance, blurRadius, shadowColour));
+    painter.drawPixmap(QPointF(padded.topLeft()), source);
+}
+
+} // namespace
+
+// The effect draws the oracle's shadow beneath the padded source image.
+void TestShadowEffect::shadowFollowsItsSteps()
+{
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+
+    const QRect itemRect(40, 40, 20, 12);
+    const QColor itemColour(10, 200, 30, 180);
+    const QColor shadowColour(40, 0, 120, 200);
+    const auto item = std::make_unique<SpyItem>(QRectF(QPointF(0, 0), itemRect.size()), itemColour);
+    item->setPos(itemRect.topLeft());
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(blurRadius);
+    shadow->setColor(shadowColour);
+    const QImage image = renderItem(item.get(), QSize(100, 100), shadow);
+
+    QImage expected(100, 100, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    drawOracleShadowed(expected, itemRect, itemColour, distance, blurRadius, shadowColour);
+    COMPARE_IMAGES(image, expected);
+}
+
+// With the shadow retained, the effect draws what it draws without, and shows every change.
+void TestShadowEffect::shadowRetainedDrawsAsWithout()
+{
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 12), QColor(10, 200, 30, 180));
+    item->setPos(40, 40);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    QVERIFY(!shadow->isShadowRetained());
+    item->setGraphicsEffect(shadow);
+    const QImage made = renderScene(scene, QSize(100, 100));
+
+    shadow->setShadowRetained(true);
+    QVERIFY(shadow->isShadowRetained());
+    COMPARE_IMAGES(renderScene(scene, QSize(100, 100)), made);
+    COMPARE_IMAGES(renderScene(scene, QSize(100, 100)), made);
+
+    shadow->setColor(QColor(0, 0, 255, 200));
+    const QImage blue = renderScene(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(renderScene(scene, QSize(100, 100)), blue);
+    shadow->setShadowRetained(true);
+
+    item->painting = [](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect.adjusted(0, 0, -10, 0), Qt::red);
+    };
+    item->update();
+    const QImage changed = renderScene(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(renderScene(scene, QSize(100, 100)), changed);
+    QVERIFY(changed != blue);
+
+    shadow->setShadowRetained(true);
+    shadow->setDistance(7);
+    const QImage further = renderScene(scene, QSize(100, 100));
+    shadow->setShadowRetained(false);
+    COMPARE_IMAGES(renderScene(scene, QSize(100, 100)), further);
+}
+
+void TestShadowEffect::shadowWithoutShadowDrawsSourceOnly_data()
+{
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("blurRadius");
+
+    QTest::newRow("no reach") << 0.0 << 0.0;
+    QTest::newRow("blur cancels distance") << 5.0 << -5.0;
+    QTest::newRow("empty shadow") << -20.0 << 30.0;
+    // From here on the rows would size images from NaN or beyond int's range: undefined
+    // behaviour that only the sanitizers report if the result happens to look right.
+    QTest::newRow("NaN distance") << kNaN << 10.0;
+    QTest::newRow("NaN blur radius") << 4.0 << kNaN;
+    QTest::newRow("infinite distance") << kInf << 10.0;
+    QTest::newRow("infinite blur radius") << 4.0 << kInf;
+    QTest::newRow("minus infinite distance") << -kInf << 10.0;
+    QTest::newRow("stretch not finite") << 1e308 << -1e308 + 1e300;
+    QTest::newRow("huge distance") << 1e9 << 10.0;
+}
+
+void TestShadowEffect::shadowWithoutShadowDrawsSourceOnly()
+{
+    QFETCH(double, distance);
+    QFETCH(double, blurRadius);
+
+    const auto item = std::make_unique<SpyItem>(QRectF(0, 0, 20, 20), QColor(10, 200, 30, 180));
+    item->setPos(40, 40);
+    const QImage plain = renderItem(item.get(), QSize(100, 100));
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(blurRadius);
+    const QImage image = renderItem(item.get(), QSize(100, 100), shadow);
+    COMPARE_IMAGES(image, plain);
+}
+
+void TestShadowEffect::shadowsOfTwoColoursDrawnByTurns_data()
+{
+    QTest::addColumn<bool>("retained");
+
+    QTest::newRow("made at every draw") << false;
+    QTest::newRow("retained") << true;
+}
+
+// Two shadows of other colours and sizes in one scene, drawn by turns: each draws the oracle's
+// shadow every time, whatever the other left in what the shadows share (the colour table of the
+// last colour, the stretch maps of the last sizes, the work memory).
+void TestShadowEffect::shadowsOfTwoColoursDrawnByTurns()
+{
+    QFETCH(bool, retained);
+
+    struct Shadowed
+    {
+        QRect rect;
+        QColor colour;
+    };
+    const Shadowed items[]
+        = {{QRect(30, 40, 20, 20), QColor(200, 0, 0, 200)}, {QRect(130, 40, 36, 12), Qt::blue}};
+    const QColor itemColour(10, 200, 30, 180);
+    QGraphicsScene scene;
+    QImage expected(200, 100, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    for (const Shadowed &each : items) {
+        auto *item = new SpyItem(QRectF(QPointF(0, 0), each.rect.size()), itemColour);
+        item->setPos(each.rect.topLeft());
+        scene.addItem(item); // the scene owns it
+        auto *shadow = new GraphicsEffectShadow;
+        shadow->setColor(each.colour);
+        shadow->setShadowRetained(retained);
+        item->setGraphicsEffect(shadow); // the item owns it
+        drawOracleShadowed(expected, each.rect, itemColour, 4.0, 10.0, each.colour);
+    }
+    for (int turn = 0; turn < 3; ++turn)
+        COMPARE_IMAGES(renderScene(scene, QSize(200, 100)), expected);
+}
+
+// An item whose paint renders another scene with a shadowed item of its own, in the middle of its
+// own shadow's draw, draws what it draws when it paints that picture made beforehand.
+void TestShadowEffect::shadowedItemPaintingAnotherShadowedItem()
+{
+    QGraphicsScene inner;
+    auto *innerItem = new SpyItem(QRectF(0, 0, 16, 10), QColor(0, 0, 200));
+    innerItem->setPos(12, 12);
+    inner.addItem(innerItem); // the scene owns it
+    auto *innerShadow = new GraphicsEffectShadow;
+    innerShadow->setColor(QColor(255, 0, 0, 200));
+    innerShadow->setDistance(2);
+    innerShadow->setBlurRadius(4);
+    innerItem->setGraphicsEffect(innerShadow); // the item owns it
+    const QSize innerArea(40, 34);
+    const QImage picture = renderScene(inner, innerArea);
+    QVERIFY(
+        countPixels(picture, [](QRgb pixel) { return qRed(pixel) > 0 && qBlue(pixel) == 0; }) > 0);
+
+    QGraphicsScene outer;
+    auto *item = new SpyItem(QRectF(QPointF(0, 0), innerArea));
+    item->setPos(30, 30);
+    outer.addItem(item); // the scene owns it
+    item->setGraphicsEffect(new GraphicsEffectShadow); // the item owns it
+    item->painting = [&picture](QPainter *painter, const QRectF &) {
+        painter->drawImage(QPointF(0, 0), picture);
+    };
+    const QImage expected = renderScene(outer, QSize(100, 100));
+
+    item->painting = [&inner, innerArea](QPainter *painter, const QRectF &) {
+        painter->drawImage(QPointF(0, 0), renderScene(inner, innerArea));
+    };
+    item->update();
+    COMPARE_IMAGES(renderScene(outer, QSize(100, 100)), expected);
+}
+namespace {
+
+// How far the halo reaches beyond an opaque red source along one row or column: the pixels of
+// its stronger part (alpha 64 or more; the faint tail rounds differently on either side) before
+// the first red one and after the last.
+struct HaloReach
+{
+    int before = -1;
+    int after = -1;
+};
+
+HaloReach haloAlong(const QImage &image, bool row, int at)
+{
+    const int length = row ? image.width() : image.height();
+    int firstPainted = -1, lastPainted = -1, firstRed = -1, lastRed = -1;
+    for (int i = 0; i < length; ++i) {
+        const QRgb pixel = row ? image.pixel(i, at) : image.pixel(at, i);
+        if (qAlpha(pixel) < 64)
+            continue;
+        if (firstPainted < 0)
+            firstPainted = i;
+        lastPainted = i;
+        if (pixel == qRgb(255, 0, 0)) {
+            if (firstRed < 0)
+                firstRed = i;
+            lastRed = i;
+        }
+    }
+    if (firstRed < 0)
+        return HaloReach();
+    return HaloReach {firstRed - firstPainted, lastPainted - lastRed};
+}
+
+} // namespace
+
+void TestShadowEffect::shadowAtDevicePixelRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<double>("distance");
+
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+        for (const double distance : {4.0, 4.5, 2.5}) {
+            QTest::addRow("ratio %g, distance %g", ratio, distance) << ratio << distance;
+        }
+    }
+}
+
+// On a high-DPI device the source image has more pixels than logical units; the shadow must keep
+// its place around it and be the shadow at ratio 1 in finer pixels.
+void TestShadowEffect::shadowAtDevicePixelRatio()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(double, distance);
+
+    const QSize sceneSize(100, 100);
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20), Qt::red);
+    item->setPos(40, 40);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(6);
+    shadow->setColor(QColor(0, 0, 255));
+    item->setGraphicsEffect(shadow);
+
+    const QImage image = renderScene(scene, SceneRendering(sceneSize).atRatio(ratio));
+    const int middle = qRound(50 * ratio);
+    const HaloReach across = haloAlong(image, true, middle);
+    const HaloReach down = haloAlong(image, false, middle);
+    const QString reaches = QStringLiteral("left %1, right %2, top %3, bottom %4")
+                                .arg(across.before)
+                                .arg(across.after)
+                                .arg(down.before)
+                                .arg(down.after);
+    // Even within the rounding of a fractional distance, which at ratio 1 moves the shadow by up
+    // to a pixel: a logical pixel, as many device pixels as the ratio.
+    const int rounding = std::max(1, int(ratio));
+    QVERIFY2(across.before > 0 && down.before > 0, qPrintable(reaches));
+    QVERIFY2(std::abs(across.before - across.after) <= rounding, qPrintable(reaches));
+    QVERIFY2(std::abs(down.before - down.after) <= rounding, qPrintable(reaches));
+    QVERIFY2(std::abs(across.before - down.before) <= 1, qPrintable(reaches));
+
+    // The shadow at ratio 1, scaled up, within the blur's rounding. Along the source's edge the
+    // scaled image blends source and shadow, so the comparison starts a logical pixel outside.
+    const QImage expected
+        = renderScene(scene, sceneSize)
+              .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRectF around = QRectF(39, 39, 22, 22);
+    // A stretched silhouette is placed on whole pixels: at ratio 1 a fractional distance moves
+    // the shadow up to half a logical pixel, and at this ratio a fractional distance in device
+    // pixels moves it up to half a device pixel. On the halo's steep slope the largest difference
+    // is taken against the scaled shadow as far off as the two together.
+    const double movedAtOne = distance == std::floor(distance) ? 0 : 0.5 * ratio;
+    const double deviceDistance = distance * ratio;
+    const double movedHere = deviceDistance == std::floor(deviceDistance) ? 0 : 0.5;
+    const int shift = int(std::ceil(movedAtOne + movedHere));
+    const auto expectedAlpha = [&](int x, int y) {
+        return qAlpha(expected.pixel(
+            qBound(0, x, expected.width() - 1), qBound(0, y, expected.height() - 1)));
+    };
+    int largest = 0;
+    qint64 total = 0;
+    int compared = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (around.contains(QPointF(x + 0.5, y + 0.5) / ratio))
+                continue;
+            const int alpha = qAlpha(image.pixel(x, y));
+            const int difference = std::abs(alpha - expectedAlpha(x, y));
+            int nearest = difference;
+            for (int dy = -shift; dy <= shift; ++dy) {
+                for (int dx = -shift; dx <= shift; ++dx)
+                    nearest = std::min(nearest, std::abs(alpha - expectedAlpha(x + dx, y + dy)));
+            }
+            largest = std::max(largest, nearest);
+            total += difference;
+            ++compared;
+        }
+    }
+    const double mean = double(total) / compared;
+    const QString differences = QStringLiteral("alpha differs by up to %1, %2 on average; %3")
+                                    .arg(largest)
+                                    .arg(mean)
+                                    .arg(reaches);
+    QVERIFY2(largest <= 48 && mean <= 2.0, qPrintable(differences));
+}
+
+namespace {
+
+// What shows a shadowed source: a scene rendered straight onto the image, a view of the scene
+// rendered as a widget, or a child widget of a window rendered as a whole.
+enum class ShadowHost
+{
+    Scene,
+    View,
+    Widget
+};
+
+// A source with every kind of pixel: an opaque middle, a translucent antialiased disc with
+// saturated colours around it, clear corners.
+void paintCard(QPainter *painter, const QRectF &rect)
+{
+    painter->fillRect(rect.adjusted(6, 6, -6, -6), QColor(200, 10, 10));
+    paintGradientDisc(painter, rect);
+}
+
+class CardWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintCard(&painter, rect());
+    }
+};
+
+// A 30 x 22 card at a place in a 100 x 100 area, shown by one host on a clear background, and
+// rendered onto an image of any device pixel ratio as a screen of that ratio would show it.
+class ShadowedCard
+{
+public:
+    ShadowedCard(
+        ShadowHost host, const QPointF &position, const QTransform &viewTransform, qreal opacity)
+        : m_host(host)
+    {
+        const QRectF card(0, 0, 30, 22);
+        if (host == ShadowHost::Widget) {
+            m_window.resize(100, 100);
+            m_widget = new CardWidget(&m_window); // the window owns it
+            m_widget->setGeometry(QRect(position.toPoint(), card.size().toSize()));
+            return;
+        }
+        m_scene.setSceneRect(0, 0, 100, 100);
+        m_item = new SpyItem(card); // the scene owns it
+        m_item->painting = paintCard;
+        m_item->setPos(position);
+        m_item->setOpacity(opacity);
+        m_scene.addItem(m_item);
+        if (host == ShadowHost::View) {
+            m_view = std::make_unique<QGraphicsView>(&m_scene);
+            m_view->setFrameShape(QFrame::NoFrame);
+            m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_view->viewport()->setAutoFillBackground(false);
+            m_view->setTransform(viewTransform);
+            m_view->resize(100, 100);
+        }
+    }
+
+    // Puts the effect on the card, which then owns it; null takes the card's effect away.
+    void setEffect(QGraphicsEffect *effect)
+    {
+        if (m_widget)
+            m_widget->setGraphicsEffect(effect);
+        else
+            m_item->setGraphicsEffect(effect);
+    }
+
+    QGraphicsScene *scene() { return &m_scene; }
+
+    QImage render(qreal ratio)
+    {
+        if (m_host == ShadowHost::Scene)
+            return renderScene(m_scene, SceneRendering(QSize(100, 100)).atRatio(ratio));
+        QImage image(
+            QSize(qRound(100 * ratio), qRound(100 * ratio)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(0);
+        switch (m_host) {
+        case ShadowHost::Scene:
+            break;
+        case ShadowHost::View:
+            static_cast<QWidget &>(*m_view).render(
+                &image, QPoint(), QRegion(), QWidget::DrawChildren);
+            break;
+        case ShadowHost::Widget:
+            m_window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            break;
+        }
+        image.setDevicePixelRatio(1);
+        return image;
+    }
+
+private:
+    ShadowHost m_host;
+    QGraphicsScene m_scene;
+    SpyItem *m_item = nullptr;
+    std::unique_ptr<QGraphicsView> m_view;
+    QWidget m_window;
+    CardWidget *m_widget = nullptr;
+};
+
+// Where a black halo lies beneath a source, each pixel is the source composed over the halo:
+// the source's premultiplied colour channels unchanged, its alpha where it is opaque, and at
+// least its alpha elsewhere. Names the first pixel that is not.
+QString sourceOverBlackHalo(const QImage &shaded, const QImage &plain)
+{
+    for (int y = 0; y < plain.height(); ++y) {
+        const auto *with = reinterpret_cast<const QRgb *>(shaded.constScanLine(y));
+        const auto *without = reinterpret_cast<const QRgb *>(plain.constScanLine(y));
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = with[x];
+            const QRgb q = without[x];
+            const bool colourKept = (p & 0xffffffu) == (q & 0xffffffu);
+            const bool alphaKept = qAlpha(q) == 255 ? qAlpha(p) == 255 : qAlpha(p) >= qAlpha(q);
+            if (!colourKept || !alphaKept)
+                return QStringLiteral("at (%1, %2): %3 with the shadow, %4 without")
+                    .arg(x)
+                    .arg(y)
+                    .arg(p, 8, 16, QLatin1Char('0'))
+                    .arg(q, 8, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShadowHost)
+
+void TestShadowEffect::shadowLeavesSourcePixelsAlone_data()
+{
+    QTest::addColumn<ShadowHost>("host");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<QTransform>("viewTransform");
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<bool>("retained");
+
+    const struct
+    {
+        ShadowHost host;
+        const char *name;
+    } hosts[] = {
+        {ShadowHost::Scene, "scene"}, {ShadowHost::View, "view"}, {ShadowHost::Widget, "widget"}};
+    // Whole logical units whose padded corner falls on an even and on an odd unit, and a place
+    // between units (not for a widget, which sits on whole units).
+    const QPointF positions[] = {QPointF(40, 40), QPointF(41, 43), QPointF(40.3, 40.6)};
+    for (const auto &host : hosts) {
+        for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+            for (const QPointF &position : positions) {
+                if (host.host == ShadowHost::Widget && position != position.toPoint())
+                    continue;
+                for (const bool retained : {false, true}) {
+                    QTest::addRow("%s, ratio %g, at (%g, %g)%s", host.name, ratio, position.x(),
+                        position.y(), retained ? ", retained" : "")
+                        << host.host << ratio << position << QTransform() << 1.0 << retained;
+                }
+            }
+        }
+    }
+    // Over the device's right and bottom edges, where Qt's own image of the source is cut.
+    for (const qreal ratio : {1.0, 2.0, 1.25}) {
+        QTest::addRow("scene, ratio %g, over the edge, retained", ratio)
+            << ShadowHost::Scene << ratio << QPointF(80, 90) << QTransform() << 1.0 << true;
+        QTest::addRow("view, ratio %g, over the edge, retained", ratio)
+            << ShadowHost::View << ratio << QPointF(80, 90) << QTransform() << 1.0 << true;
+    }
+    for (const qreal ratio : {1.0, 1.25, 2.0}) {
+        QTest::addRow("view turned 30 degrees, ratio %g", ratio)
+            << ShadowHost::View << ratio << QPointF(40, 40) << QTransform().rotate(30) << 1.0
+            << false;
+        QTest::addRow("view zoomed 1.5, ratio %g", ratio)
+            << ShadowHost::View << ratio << QPointF(30, 30) << QTransform::fromScale(1.5, 1.5)
+            << 1.0 << false;
+    }
+    // The source image carries the item's opacity once, wherever it is rendered.
+    for (const qreal ratio : {1.0, 1.25, 1.75, 2.0}) {
+        QTest::addRow("scene, ratio %g, item at opacity 0.5", ratio)
+            << ShadowHost::Scene << ratio << QPointF(41, 43) << QTransform() << 0.5 << false;
+        QTest::addRow("view, ratio %g, item at opacity 0.3, retained", ratio)
+            << ShadowHost::View << ratio << QPointF(40.3, 40.6) << QTransform() << 0.3 << true;
+    }
+}
+
+// The shadow only adds its halo: where the source is opaque the result is the source drawn
+// without the effect, and elsewhere the source composed over the halo, at every device pixel
+// ratio. Qt's source image is offset by whole logical units, which at a fractional ratio fall
+// between device pixels.
+void TestShadowEffect::shadowLeavesSourcePixelsAlone()
+{
+    QFETCH(ShadowHost, host);
+    QFETCH(qreal, ratio);
+    QFETCH(QPointF, position);
+    QFETCH(QTransform, viewTransform);
+    QFETCH(qreal, opacity);
+    QFETCH(bool, retained);
+
+    ShadowedCard card(host, position, viewTransform, opacity);
+    const QImage plain = card.render(ratio);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setShadowRetained(retained);
+    card.setEffect(shadow);
+
+    // A clear halo shows nothing: every pixel is the plain one. Twice, for a retained shadow
+    // drawn again as it was kept.
+    shadow->setColor(Qt::transparent);
+    COMPARE_IMAGES(card.render(ratio), plain);
+    COMPARE_IMAGES(card.render(ratio), plain);
+
+    // The default halo lies beneath the source, and around it.
+    shadow->setColor(GraphicsEffectShadow().color());
+    for (int draw = 0; draw < 2; ++draw) {
+        const QImage shaded = card.render(ratio);
+        const QString fault = sourceOverBlackHalo(shaded, plain);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(shaded != plain);
+    }
+}
+
+void TestShadowEffect::shadowFollowsTheDeviceItIsDrawnOn_data()
+{
+    QTest::addColumn<ShadowHost>("host");
+    QTest::addColumn<qreal>("before");
+    QTest::addColumn<qreal>("after");
+    QTest::addColumn<bool>("retained");
+
+    const std::pair<qreal, qreal> moves[]
+        = {{1.0, 2.0}, {2.0, 1.0}, {1.0, 1.25}, {1.25, 1.0}, {2.0, 1.75}, {1.5, 3.0}};
+    for (const auto &move : moves) {
+        for (const bool retained : {false, true}) {
+            QTest::addRow(
+                "scene, ratio %g then %g%s", move.first, move.second, retained ? ", retained" : "")
+                << ShadowHost::Scene << move.first << move.second << retained;
+        }
+        QTest::addRow("view, ratio %g then %g", move.first, move.second)
+            << ShadowHost::View << move.first << move.second << false;
+    }
+}
+
+// An unchanged source drawn with the same world transform on a device of another ratio (a window
+// moved to another screen, a scene exported at a finer ratio) is drawn at that ratio: Qt keeps
+// its image of the source across devices, and drawing it showed the first device's pixels scaled.
+void TestShadowEffect::shadowFollowsTheDeviceItIsDrawnOn()
+{
+    QFETCH(ShadowHost, host);
+    QFETCH(qreal, before);
+    QFETCH(qreal, after);
+    QFETCH(bool, retained);
+
+    ShadowedCard card(host, QPointF(41, 43), QTransform(), 1);
+    const QImage plain = card.render(after);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setShadowRetained(retained);
+    card.setEffect(shadow);
+
+    shadow->setColor(Qt::transparent);
+    card.render(before);
+    COMPARE_IMAGES(card.render(after), plain);
+
+    shadow->setColor(GraphicsEffectShadow().color());
+    card.render(before);
+    const QString fault = sourceOverBlackHalo(card.render(after), plain);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void TestShadowEffect::retainedShadowAsksForNoRepaint_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<qreal>("other");
+
+    QTest::newRow("ratio 1, and 2") << 1.0 << 2.0;
+    QTest::newRow("ratio 2, and 1") << 2.0 << 1.0;
+    QTest::newRow("ratio 1, and 1.25") << 1.0 << 1.25;
+    QTest::newRow("ratio 1.25, and 1") << 1.25 << 1.0;
+}
+
+// A retained shadow drawn again on the same device marks its scene changed no more, and one
+// drawn on devices of two ratios by turns (a view beside an export of its scene, each made when
+// the scene changes) marks it changed at most once: else a view would repaint for ever.
+void TestShadowEffect::retainedShadowAsksForNoRepaint()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(qreal, other);
+
+    ShadowedCard card(ShadowHost::Scene, QPointF(41, 43), QTransform(), 1);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setShadowRetained(true);
+    card.setEffect(shadow);
+    card.render(ratio);
+    QCoreApplication::processEvents();
+    QSignalSpy changed(card.scene(), &QGraphicsScene::changed);
+    for (int draw = 0; draw < 3; ++draw) {
+        card.render(ratio);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(changed.count(), 0);
+    for (int draw = 0; draw < 4; ++draw) {
+        card.render(draw % 2 == 0 ? other : ratio);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(changed.count() <= 1, qPrintable(QString::number(changed.count())));
+}
+
+void TestShadowEffect::shadowOfTranslucentItem_data()
+{
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<bool>("parentTranslucent");
+
+    QTest::newRow("opaque") << 1.0 << false;
+    QTest::newRow("own opacity 0.5") << 0.5 << false;
+    QTest::newRow("parent's opacity 0.5") << 0.5 << true;
+    QTest::newRow("own opacity 0.3") << 0.3 << false;
+    QTest::newRow("own opacity 0.75") << 0.75 << false;
+}
+
+// The source image that Qt hands to the effect already carries the item's opacity: the item
+// must look as it does without the effect, and its shadow fade with it once.
+void TestShadowEffect::shadowOfTranslucentItem()
+{
+    QFETCH(qreal, opacity);
+    QFETCH(bool, parentTranslucent);
+
+    const QSize sceneSize(100, 100);
+    QGraphicsScene scene;
+    auto *parent = new QGraphicsRectItem(QRectF(0, 0, 1, 1));
+    parent->setPen(Qt::NoPen);
+    scene.addItem(parent);
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20), Qt::red);
+    item->setParentItem(parent);
+    item->setPos(40, 40);
+    (parentTranslucent ? static_cast<QGraphicsItem *>(parent) : item)->setOpacity(opacity);
+
+    // On white, with a shadow that shows nothing (a translucent source would show a visible one
+    // through itself), every pixel is the item's without the effect.
+    const QImage plain
+        = renderScene(scene, SceneRendering(sceneSize).onBackground(qRgb(255, 255, 255)));
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setColor(Qt::transparent);
+    item->setGraphicsEffect(shadow);
+    const QImage shaded
+        = renderScene(scene, SceneRendering(sceneSize).onBackground(qRgb(255, 255, 255)));
+    QVERIFY2(shaded == plain,
+        qPrintable(QStringLiteral("green %1 with the effect, %2 without; %3")
+                       .arg(qGreen(shaded.pixel(50, 50)))
+                       .arg(qGreen(plain.pixel(50, 50)))
+                       .arg(firstDifference(shaded, plain))));
+
+    shadow->setColor(QColor(0, 0, 255));
+    const QImage halo = renderScene(scene, sceneSize);
+
+    // The halo at opacity 1, for comparison.
+    (parentTranslucent ? static_cast<QGraphicsItem *>(parent) : item)->setOpacity(1.0);
+    const QImage fullHalo = renderScene(scene, sceneSize);
+    for (const QPoint &point : {QPoint(36, 50), QPoint(63, 50), QPoint(50, 30), QPoint(50, 68)}) {
+        const int expected = qRound(qAlpha(fullHalo.pixel(point)) * opacity);
+        // The blur works in whole levels, so a fainter silhouette rounds a little differently.
+        QVERIFY2(std::abs(qAlpha(halo.pixel(point)) - expected) <= std::max(3, expected / 8),
+            qPrintable(QStringLiteral("at (%1, %2): alpha %3, expected %4")
+                           .arg(point.x())
+                           .arg(point.y())
+                           .arg(qAlpha(halo.pixel(point)))
+                           .arg(expected)));
+    }
+}
+
+QTEST_MAIN(TestShadowEffect)
+#include "tst_shadoweffect.moc"
