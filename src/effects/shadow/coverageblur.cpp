@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,7 +86,7 @@ inline void blurSixteenColumns(uchar *pixels, qint32 *state, __m128i weight)
     __m128i lanes[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
         _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
     for (int i = 0; i < 4; ++i) {
-        auto *stateLanes = reinterpret_cast<__m128i *>(state + 4 * i);
+        auto *stateLanes = reinterpret_cast<__m128i *>(state + 4 * std::ptrdiff_t(i));
         __m128i laneState = _mm_loadu_si128(stateLanes);
         blurStepFour(lanes[i], laneState, weight);
         _mm_storeu_si128(stateLanes, laneState);
@@ -167,16 +168,18 @@ void gatherCoverage(const QImage &image, const int *columns, const int *rows, bo
     // the loop needs no checks.
     int firstFull = 0;
     while (firstFull < width
-        && (columns[step * firstFull] < 0 || columns[step * firstFull + step - 1] < 0))
+        && (columns[std::ptrdiff_t(step) * firstFull] < 0
+            || columns[std::ptrdiff_t(step) * firstFull + step - 1] < 0))
         ++firstFull;
     int endFull = width;
     while (endFull > firstFull
-        && (columns[step * (endFull - 1)] < 0 || columns[step * (endFull - 1) + step - 1] < 0))
+        && (columns[std::ptrdiff_t(step) * (endFull - 1)] < 0
+            || columns[std::ptrdiff_t(step) * (endFull - 1) + step - 1] < 0))
         --endFull;
 
     for (int y = 0; y < plane.height; ++y) {
         uchar *out = plane.line(y);
-        const int top = rows[step * y];
+        const int top = rows[std::ptrdiff_t(step) * y];
         const int bottom = rows[step * y + step - 1];
         if (top < 0 && bottom < 0) {
             std::fill(out, out + width, uchar(0));
@@ -190,7 +193,7 @@ void gatherCoverage(const QImage &image, const int *columns, const int *rows, bo
         const auto pixel = [&](int x) {
             if (!halve)
                 return at(topLine, columns[x]);
-            const int left = columns[2 * x];
+            const int left = columns[2 * std::ptrdiff_t(x)];
             const int right = columns[2 * x + 1];
             return halfSum(halfSum(at(topLine, left), at(topLine, right)),
                 halfSum(at(bottomLine, left), at(bottomLine, right)));
@@ -212,7 +215,7 @@ void gatherCoverage(const QImage &image, const int *columns, const int *rows, bo
             continue;
         }
         for (int x = firstFull; x < endFull; ++x) {
-            const int left = columns[2 * x];
+            const int left = columns[2 * std::ptrdiff_t(x)];
             const int right = columns[2 * x + 1];
             out[x] = uchar(halfSum(halfSum(int(topPixels[left] >> 24), int(topPixels[right] >> 24)),
                 halfSum(int(bottomPixels[left] >> 24), int(bottomPixels[right] >> 24))));
@@ -274,7 +277,7 @@ void spreadLine(const quint16 *values, int width, uchar *out)
             _mm_add_epi16(_mm_mullo_epi16(left, farLeft), _mm_mullo_epi16(right, farRight)), 8);
         const __m128i pairs = _mm_packus_epi16(
             _mm_unpacklo_epi16(nearer, farther), _mm_unpackhi_epi16(nearer, farther));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * j + 1), pairs);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * std::ptrdiff_t(j) + 1), pairs);
     }
 #endif
     for (; j < width; ++j) {

@@ -61,7 +61,7 @@ bool drawsPixelForPixel(QPainter *painter, const QPointF &position, const QPixma
     if (painter->compositionMode() != QPainter::CompositionMode_SourceOver
         || painter->opacity() != 1.0 || source.devicePixelRatio() != 1.0)
         return false;
-    const QTransform device = painter->deviceTransform();
+    const QTransform &device = painter->deviceTransform();
     if (device.type() > QTransform::TxTranslate)
         return false;
     const QPointF corner = device.map(position);

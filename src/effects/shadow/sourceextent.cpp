@@ -96,11 +96,11 @@ QRect opaqueMiddle(const QImage &image)
         const bool down = bottom + 1 < image.height() && runs(bottom + 1);
         if (!up && !down)
             break;
-        const qint64 upArea = up ? area(std::max(left, runLeft[size_t(top - 1)]),
-                                  std::min(right, runRight[size_t(top - 1)]), top - 1, bottom)
+        const qint64 upArea = up ? area(std::max(left, runLeft[size_t(top) - 1]),
+                                  std::min(right, runRight[size_t(top) - 1]), top - 1, bottom)
                                  : -1;
-        const qint64 downArea = down ? area(std::max(left, runLeft[size_t(bottom + 1)]),
-                                    std::min(right, runRight[size_t(bottom + 1)]), top, bottom + 1)
+        const qint64 downArea = down ? area(std::max(left, runLeft[size_t(bottom) + 1]),
+                                    std::min(right, runRight[size_t(bottom) + 1]), top, bottom + 1)
                                      : -1;
         const int y = upArea >= downArea ? --top : ++bottom;
         left = std::max(left, runLeft[size_t(y)]);

@@ -30,7 +30,7 @@ inline std::array<QRgb, 256> sourceInFillTable(const QColor &color)
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(alphas.rect(), color);
     }
-    std::array<QRgb, 256> table;
+    std::array<QRgb, 256> table {};
     const auto *filled = reinterpret_cast<const QRgb *>(alphas.constScanLine(0));
     std::copy(filled, filled + 256, table.begin());
     return table;
