@@ -3,11 +3,11 @@
 
 #include <easel/cacheddrawer.h>
 
+#include "common/painterguards_p.h"
 #include "devicescale_p.h"
 #include "drawerimages_p.h"
 #include "rebuildbudget_p.h"
 #include "stalemark_p.h"
-#include "transformrestorer_p.h"
 #include "workerrebuild_p.h"
 
 #include <QPaintEngine>

@@ -3,13 +3,13 @@
 
 #include <easel/cacheddrawer.h>
 
+#include "common/painterguards_p.h"
 #include "devicescale_p.h"
 #include "discardingpaintdevice_p.h"
 #include "drawerimages_p.h"
 #include "imagedrawing_p.h"
 #include "rebuildbudget_p.h"
 #include "stalemark_p.h"
-#include "transformrestorer_p.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -6,9 +6,9 @@
 
 #include <easel/cacheddrawer.h>
 
+#include "common/painterguards_p.h"
 #include "drawerimages_p.h"
 #include "stalemark_p.h"
-#include "transformrestorer_p.h"
 #include "visiblepart_p.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 
 #include <easel/effects.h>
 
-#include "painterguards_p.h"
+#include "common/painterguards_p.h"
 #include "widgetsource_p.h"
 
 #include <utility>

@@ -4,7 +4,7 @@
 #include <easel/effects.h>
 
 #include "clipnarrowing_p.h"
-#include "painterguards_p.h"
+#include "common/painterguards_p.h"
 #include "parameterchange_p.h"
 #include "widgetsource_p.h"
 

@@ -4,9 +4,9 @@
 #include <easel/effects.h>
 
 #include "common/imagelimits_p.h"
+#include "common/painterguards_p.h"
 #include "noisecanvas_p.h"
 #include "noisegenerator_p.h"
-#include "painterguards_p.h"
 
 #include <QImage>
 #include <QPaintEngine>

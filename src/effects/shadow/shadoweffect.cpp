@@ -4,7 +4,7 @@
 #include <easel/effects.h>
 
 #include "common/imagelimits_p.h"
-#include "effects/painterguards_p.h"
+#include "common/painterguards_p.h"
 #include "effects/parameterchange_p.h"
 #include "effects/widgetsource_p.h"
 #include "retainedshadow_p.h"

@@ -1,13 +1,30 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#ifndef EASEL_CACHE_TRANSFORMRESTORER_P_H
-#define EASEL_CACHE_TRANSFORMRESTORER_P_H
+#ifndef EASEL_COMMON_PAINTERGUARDS_P_H
+#define EASEL_COMMON_PAINTERGUARDS_P_H
 
 #include <QPainter>
 #include <QTransform>
 
+// The painter-state guards of the cache and the effects: each puts back what it saved however
+// its scope is left.
 namespace Easel {
+
+// Saves the painter's whole state and restores it on every way out of the scope, exceptions from
+// a source's paint() included.
+class PainterStateGuard
+{
+public:
+    explicit PainterStateGuard(QPainter *painter) : m_painter(painter) { m_painter->save(); }
+    ~PainterStateGuard() { m_painter->restore(); }
+
+    PainterStateGuard(const PainterStateGuard &) = delete;
+    PainterStateGuard &operator=(const PainterStateGuard &) = delete;
+
+private:
+    QPainter *m_painter;
+};
 
 /*
  * Restores a painter's transform, and whether its world matrix is on, however the scope is left.
@@ -42,4 +59,4 @@ private:
 
 } // namespace Easel
 
-#endif // EASEL_CACHE_TRANSFORMRESTORER_P_H
+#endif // EASEL_COMMON_PAINTERGUARDS_P_H
