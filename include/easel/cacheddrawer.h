@@ -315,12 +315,13 @@ enum CacheType : int
  * Where the area's whole cached image would be large (above 16 MiB) and at least four times
  * larger than what the host painter can show of it (the part inside its clip and its device),
  * ImmediateCache, AdaptiveCache and DeferredCache keep only the part that shows, as tiles of
- * 256 × 256 device pixels at the current device scale. The tiles that show and are missing (or
- * drawn before the latest invalidate()) are drawn in one call of the draw function, into one
- * image cut into tiles: its painter is moved and clipped to them, so the draw function draws the
- * whole area in its own coordinates as always and may skip what lies outside
- * QPainter::clipBoundingRect(). A pan draws only the tiles it brings into view; the tiles around
- * the view are kept, others released first. Under DeferredCache a zoom stretches the tiles of the
+ * 256 × 256 device pixels at the current device scale, each drawn only as far as it has shown.
+ * What shows and no tile holds yet (or holds from before the latest invalidate()) is drawn in one
+ * call of the draw function, into one image cut into the tiles: its painter is moved and clipped
+ * to that part, so the draw function draws the whole area in its own coordinates as always and
+ * may skip what lies outside QPainter::clipBoundingRect(). A first frame draws the view's pixels,
+ * a pan only the strip it brings into view; the tiles around the view are kept, others released
+ * first. Under DeferredCache a zoom stretches the tiles of the
  * last zoom (over the bound image) until the countdown ends. Tiles are used only where each lands
  * one cache pixel on one device pixel (a host that is not turned and sits on whole device pixels),
  * so that they meet without a seam. Areas whose whole image is small enough, the usual case, are
