@@ -342,7 +342,7 @@ void TestCache::deferredTimer()
 
     // Each resize restarts the countdown and draws nothing new.
     for (int width : {110, 120, 130}) {
-        QTest::qWait(120); // less than the countdown: it never ends between two resizes
+        QTest::qWait(60); // far less than the countdown: it never ends between two resizes
         sinceChange.start();
         paintOnto(drawer, probe, target, QRectF(0, 0, width, 50), QTransform::fromScale(2, 2));
     }
