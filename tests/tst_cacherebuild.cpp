@@ -27,6 +27,17 @@ void busyFor(int milliseconds)
     while (timer.elapsed() < milliseconds) { }
 }
 
+// Paints \a drawer's area, 10 × 10, onto \a image at \a zoom, as a host's paint would.
+void paintAt(CachedDrawer &drawer, QImage &image, qreal zoom)
+{
+    QPainter painter(&image);
+    painter.scale(zoom, zoom);
+    const QRectF area(0, 0, 10, 10);
+    const QTransform toDevice = painter.deviceTransform();
+    DrawContext context(&painter, area, toDevice);
+    drawer.paint(&context);
+}
+
 /*
  * A row of drawers side by side, as the items of a scene, each drawing a square of its own
  * colour at a cost. A frame paints every drawer onto one image at a zoom and then lets the
@@ -151,12 +162,7 @@ struct HeldDrawer
     {
         QImage image(QSize(int(10 * zoom), int(10 * zoom)), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.scale(zoom, zoom);
-        const QRectF area(0, 0, 10, 10);
-        const QTransform toDevice = painter.deviceTransform();
-        DrawContext context(&painter, area, toDevice);
-        drawer->paint(&context);
+        paintAt(*drawer, image, zoom);
         return image;
     }
 
@@ -273,14 +279,7 @@ void TestCacheRebuild::contentChangeIsNeverPutOff()
     changing.setCacheType(ImmediateCache);
 
     QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
-    const auto paint = [&](CachedDrawer &drawer, qreal zoom) {
-        QPainter painter(&image);
-        painter.scale(zoom, zoom);
-        const QRectF area(0, 0, 10, 10);
-        const QTransform toDevice = painter.deviceTransform();
-        DrawContext context(&painter, area, toDevice);
-        drawer.paint(&context);
-    };
+    const auto paint = [&](CachedDrawer &drawer, qreal zoom) { paintAt(drawer, image, zoom); };
     paint(changing, 1);
     QCoreApplication::processEvents();
 
@@ -325,14 +324,7 @@ void TestCacheRebuild::boundImageOnlyWhereShown()
     CachedDrawer drawer([&](DrawContext *) { ++drawn; });
     drawer.setCacheType(type);
     QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
-    const auto paint = [&] {
-        QPainter painter(&image);
-        painter.scale(zoom, zoom);
-        const QRectF area(0, 0, 10, 10);
-        const QTransform toDevice = painter.deviceTransform();
-        DrawContext context(&painter, area, toDevice);
-        drawer.paint(&context);
-    };
+    const auto paint = [&] { paintAt(drawer, image, zoom); };
     // AdaptiveCache's first paint draws straight onto the host; the second builds the images.
     if (type == AdaptiveCache) {
         paint();
@@ -352,17 +344,9 @@ void TestCacheRebuild::putOffDrawerDeletedBeforeTheFrameEnds()
     // Within one frame: the first drawer rebuilds, the others are put off.
     std::unique_ptr<CachedDrawer> last = row.take(3);
     std::unique_ptr<CachedDrawer> third = row.take(2);
-    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&image);
-        painter.scale(4, 4);
-        const QRectF area(0, 0, 10, 10);
-        const QTransform toDevice = painter.deviceTransform();
-        for (CachedDrawer *drawer : {&row.drawer(0), third.get(), last.get()}) {
-            DrawContext context(&painter, area, toDevice);
-            drawer->paint(&context);
-        }
-    }
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    for (CachedDrawer *drawer : {&row.drawer(0), third.get(), last.get()})
+        paintAt(*drawer, image, 4);
     // A host that deletes a drawer from another's repaint request, and one deleted before.
     connect(third.get(), &CachedDrawer::paintNeeded, this, [&] { last.reset(); });
     QSignalSpy thirdAsked(third.get(), &CachedDrawer::paintNeeded);
@@ -381,15 +365,9 @@ void TestCacheRebuild::otherThreadsRebuildUnbudgeted()
         Row row(4, ImmediateCache, 2);
         row.settle(1);
         // No event loop runs here, so no frame would ever end: every rebuild runs at once.
-        QImage image(40, 10, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        painter.scale(2, 2);
-        const QRectF area(0, 0, 10, 10);
-        const QTransform toDevice = painter.deviceTransform();
-        for (int i = 0; i < row.count(); ++i) {
-            DrawContext context(&painter, area, toDevice);
-            row.drawer(i).paint(&context);
-        }
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < row.count(); ++i)
+            paintAt(row.drawer(i), image, 2);
         calls = row.frame(2) == 0 ? 4 : -1;
     });
     worker.join();
