@@ -4,7 +4,10 @@
 #ifndef EASEL_COMMON_IMAGELIMITS_P_H
 #define EASEL_COMMON_IMAGELIMITS_P_H
 
+#include <QRect>
+#include <QRectF>
 #include <QSize>
+#include <QTransform>
 #include <QtGlobal>
 
 #include <cmath>
@@ -53,6 +56,28 @@ inline bool fitsImage(double width, double height)
     const double pixelsHigh = std::ceil(height) + 1;
     return pixelsWide <= maxImageSide && pixelsHigh <= maxImageSide
         && pixelsWide * pixelsHigh * 4 <= double(maxImageBytes);
+}
+
+/*
+ * The whole device pixels that hold \a area, given in coordinates that \a toDevice maps to device
+ * pixels; an empty rectangle when they would not fit an offscreen image. An edge within rounding
+ * error of a pixel's edge counts as on it, so that an area on whole pixels gains no stray row or
+ * column.
+ */
+inline QRect devicePixelsHolding(const QRectF &area, const QTransform &toDevice)
+{
+    const QRectF mapped = toDevice.mapRect(area);
+    constexpr double far = 1e9;
+    constexpr double edge = 1e-6;
+    if (!fitsImage(mapped.width(), mapped.height()) || !(std::abs(mapped.left()) < far)
+        || !(std::abs(mapped.top()) < far))
+        return QRect();
+    const int left = int(std::floor(mapped.left() + edge));
+    const int top = int(std::floor(mapped.top() + edge));
+    const int right = int(std::ceil(mapped.right() - edge));
+    const int bottom = int(std::ceil(mapped.bottom() - edge));
+    const QRect pixels(QPoint(left, top), QSize(right - left, bottom - top));
+    return fitsImage(pixels.size()) ? pixels : QRect();
 }
 
 } // namespace Easel

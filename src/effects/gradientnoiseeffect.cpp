@@ -26,25 +26,6 @@ bool hasUnitScale(const QTransform &device)
         && qFuzzyCompare(std::hypot(device.m21(), device.m22()), 1.0);
 }
 
-// The whole device pixels that cover \a area under \a device, or an empty rectangle where they
-// could not be held in an offscreen image. Coordinates within rounding error of a pixel edge count
-// as on it, so that an area at a whole zoom gains no stray row or column.
-QRect devicePixelsOf(const QRectF &area, const QTransform &device)
-{
-    const QRectF mapped = device.mapRect(area);
-    constexpr double kFar = 1e9;
-    constexpr double kEdge = 1e-6;
-    if (!Easel::fitsImage(mapped.width(), mapped.height()) || !(std::abs(mapped.left()) < kFar)
-        || !(std::abs(mapped.top()) < kFar))
-        return QRect();
-    const int left = int(std::floor(mapped.left() + kEdge));
-    const int top = int(std::floor(mapped.top() + kEdge));
-    const int right = int(std::ceil(mapped.right() - kEdge));
-    const int bottom = int(std::ceil(mapped.bottom() - kEdge));
-    const QRect pixels(QPoint(left, top), QSize(right - left, bottom - top));
-    return Easel::fitsImage(pixels.size()) ? pixels : QRect();
-}
-
 // The rows of image that one band holds: enough to stay in a core's own cache while the noise is
 // added to them and they are drawn.
 constexpr qsizetype kBandBytes = qsizetype(256) * 1024;
@@ -115,7 +96,7 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
     const QRect pixels
         = hasUnitScale(device) || !device.isInvertible() || !painter->worldMatrixEnabled()
         ? QRect()
-        : devicePixelsOf(logicalArea, device);
+        : Easel::devicePixelsHolding(logicalArea, device);
     const QTransform imageToDevice = QTransform::fromTranslate(pixels.left(), pixels.top());
     // On memory kept between draws, transparent, and cleared again as it is drawn.
     Easel::NoiseCanvas canvas(pixels.isEmpty() ? size : pixels.size());

@@ -4,8 +4,6 @@
 #ifndef EASEL_EFFECTS_SHADOW_SOURCEPLACEMENT_P_H
 #define EASEL_EFFECTS_SHADOW_SOURCEPLACEMENT_P_H
 
-#include <QRect>
-#include <QRectF>
 #include <QTransform>
 
 class QPainter;
@@ -20,14 +18,6 @@ namespace Easel {
  * flat.
  */
 QTransform worldToDevicePixels(const QPainter &painter, bool *ok);
-
-/*
- * The whole device pixels that hold \a area, given in world coordinates that \a worldToDevice maps
- * to device pixels; an empty rectangle when they would not fit an offscreen image. An edge within
- * rounding error of a pixel's edge counts as on it, so that an area on whole pixels gains no stray
- * row or column.
- */
-QRect devicePixelsHolding(const QRectF &area, const QTransform &worldToDevice);
 
 } // namespace Easel
 
