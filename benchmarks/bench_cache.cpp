@@ -241,10 +241,10 @@ void BM_QtDeviceCoordinateCache(benchmark::State &state)
 }
 
 // The same scene with the item painting through a CachedDrawer, to see the scene's own overhead.
-void BM_DrawerInScene(benchmark::State &state)
+void drawerInScene(benchmark::State &state, const CostlyContent &content)
 {
     QGraphicsScene scene(0, 0, kSide, kSide);
-    scene.addItem(new DrawerItem(areaContent(), QSizeF(kSide, kSide)));
+    scene.addItem(new DrawerItem(content, QSizeF(kSide, kSide)));
     QImage target = transparentTarget(QSize(kSide, kSide));
     QPainter painter(&target);
     renderScene(scene, painter, target.size());
@@ -252,17 +252,16 @@ void BM_DrawerInScene(benchmark::State &state)
         renderScene(scene, painter, target.size());
 }
 
+void BM_DrawerInScene(benchmark::State &state)
+{
+    drawerInScene(state, areaContent());
+}
+
 // Content with a background of its own: the drawer keeps it as an opaque image, which Qt copies
 // instead of blending; Qt's cache keeps a premultiplied pixmap whatever it holds.
 void BM_OpaqueDrawerInScene(benchmark::State &state)
 {
-    QGraphicsScene scene(0, 0, kSide, kSide);
-    scene.addItem(new DrawerItem(opaqueContent(), QSizeF(kSide, kSide)));
-    QImage target = transparentTarget(QSize(kSide, kSide));
-    QPainter painter(&target);
-    renderScene(scene, painter, target.size());
-    for (auto _ : state)
-        renderScene(scene, painter, target.size());
+    drawerInScene(state, opaqueContent());
 }
 
 void BM_OpaqueQtDeviceCoordinateCache(benchmark::State &state)
