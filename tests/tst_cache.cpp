@@ -321,8 +321,9 @@ void TestCache::deferredTimer()
     drawer.setCacheType(DeferredCache);
     QSignalSpy spy(&drawer, &CachedDrawer::paintNeeded);
     QImage target = transparentImage(QSize(300, 150));
-    // Qt's coarse timers may fire up to 5 % early.
-    constexpr qint64 countdown = 190;
+    // Qt's coarse timers may fire up to 5 % early, and the event loop rounds to whole
+    // milliseconds: a wide margin below 200 ms, still far above an expiry at the next event.
+    constexpr qint64 countdown = 150;
     QElapsedTimer sinceChange;
 
     // Without a later change of size the first paint alone leads to one request, 200 ms on.
