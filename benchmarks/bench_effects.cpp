@@ -253,27 +253,14 @@ QGraphicsEffect *shadow()
     return effect;
 }
 
-// The shadow against Qt's drop shadow on one item: each draw renders the scene once. With a
-// changed source both effects make their shadow from a new source image each draw.
-void drawShadowed(
-    benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
+// The shadow against Qt's drop shadow on one item at a device pixel ratio: each draw renders the
+// scene once. With a changed source both effects make their shadow from a new source image each
+// draw. At a fractional ratio neither a logical unit nor Qt's source image lies on whole device
+// pixels.
+void drawShadowed(benchmark::State &state, QSize itemSize, SourceChange change,
+    const EffectFactory &makeEffect, qreal ratio)
 {
-    renderItem(state, itemSize, 48, change, makeEffect);
-}
-
-// The same on a screen of device pixel ratio 2, where both effects work in twice the pixels a side.
-void drawShadowedAtRatioTwo(
-    benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
-{
-    renderItem(state, itemSize, 48, change, makeEffect, 2);
-}
-
-// The same at device pixel ratio 1.25, where neither a logical unit nor Qt's source image lies on
-// whole device pixels.
-void drawShadowedAtRatioOneAndAQuarter(
-    benchmark::State &state, QSize itemSize, SourceChange change, const EffectFactory &makeEffect)
-{
-    renderItem(state, itemSize, 48, change, makeEffect, 1.25);
+    renderItem(state, itemSize, 48, change, makeEffect, ratio);
 }
 
 const QSize kNoiseItems[] = {QSize(1000, 800), QSize(4000, 3000)};
@@ -285,84 +272,79 @@ std::string noiseRow(const QSize &item, const char *what)
 }
 
 constexpr int kShadowBlurs[] = {4, 10, 30};
-const QSize kShadowItems[] = {QSize(100, 70), QSize(400, 300), QSize(1000, 800)};
+const QSize kShadowItems[] = {QSize(100, 70), QSize(400, 300), QSize(1000, 800), QSize(4000, 3000)};
+constexpr qreal kShadowRatios[] = {1, 1.5, 2};
 
-std::string shadowRow(const char *heap, int blur, const QSize &item, const char *what)
+std::string sizeName(const QSize &item)
 {
-    return std::string(heap) + "shadow/blur " + std::to_string(blur) + "/"
-        + std::to_string(item.width()) + "x" + std::to_string(item.height()) + "/" + what;
+    return std::to_string(item.width()) + "x" + std::to_string(item.height());
 }
 
-std::string noEffectRow(const QSize &item)
+std::string ratioName(qreal ratio)
 {
-    return "shadow/" + std::to_string(item.width()) + "x" + std::to_string(item.height())
-        + "/no effect";
+    char name[32];
+    std::snprintf(name, sizeof name, "ratio %g", ratio);
+    return name;
 }
 
-// Rows prefixed with heap; every blur and item size, or only blur 10 on 400 x 300.
+std::string shadowRow(const char *heap, qreal ratio, int blur, const QSize &item, const char *what)
+{
+    return std::string(heap) + "shadow/" + ratioName(ratio) + "/blur " + std::to_string(blur) + "/"
+        + sizeName(item) + "/" + what;
+}
+
+std::string noEffectRow(qreal ratio, const QSize &item)
+{
+    return "shadow/" + ratioName(ratio) + "/" + sizeName(item) + "/no effect";
+}
+
+EffectFactory shadowFactory(int blur, bool ours, bool retained)
+{
+    return [=]() -> QGraphicsEffect * {
+        if (!ours) {
+            auto *effect = new QGraphicsDropShadowEffect;
+            effect->setBlurRadius(blur);
+            return effect;
+        }
+        auto *effect = new GraphicsEffectShadow;
+        effect->setBlurRadius(blur);
+        effect->setShadowRetained(retained);
+        return effect;
+    };
+}
+
+// Rows prefixed with heap; every ratio, blur and item size, or only blur 10 on 400 x 300 at
+// ratio 1.
 void registerShadowComparison(const char *heap, bool everyCase)
 {
-    // The frame without any effect: what every row below pays besides its effect's own work.
-    if (everyCase) {
-        for (const QSize &item : kShadowItems) {
-            benchmark::RegisterBenchmark(noEffectRow(item).c_str(), drawShadowed, item,
-                SourceChange::Changed, EffectFactory());
-            benchmark::RegisterBenchmark((noEffectRow(item) + ", source image drawn back").c_str(),
-                drawShadowed, item, SourceChange::Unchanged,
-                EffectFactory([] { return new SourcePixmapOnly; }));
+    for (const qreal ratio : kShadowRatios) {
+        // The frame without any effect: what every row below pays besides its effect's own work.
+        if (everyCase) {
+            for (const QSize &item : kShadowItems) {
+                benchmark::RegisterBenchmark(noEffectRow(ratio, item).c_str(), drawShadowed, item,
+                    SourceChange::Changed, EffectFactory(), ratio);
+                benchmark::RegisterBenchmark(
+                    (noEffectRow(ratio, item) + ", source image drawn back").c_str(), drawShadowed,
+                    item, SourceChange::Unchanged,
+                    EffectFactory([] { return new SourcePixmapOnly; }), ratio);
+            }
         }
-    }
-    for (const int blur : kShadowBlurs) {
-        for (const QSize &item : kShadowItems) {
-            if (!everyCase && (blur != 10 || item != QSize(400, 300)))
-                continue;
-            const EffectFactory qt([blur] {
-                auto *effect = new QGraphicsDropShadowEffect;
-                effect->setBlurRadius(blur);
-                return effect;
-            });
-            const EffectFactory ours([blur] {
-                auto *effect = new GraphicsEffectShadow;
-                effect->setBlurRadius(blur);
-                return effect;
-            });
-            const EffectFactory retained([blur] {
-                auto *effect = new GraphicsEffectShadow;
-                effect->setBlurRadius(blur);
-                effect->setShadowRetained(true);
-                return effect;
-            });
-            benchmark::RegisterBenchmark(shadowRow(heap, blur, item, "qt, changed").c_str(),
-                drawShadowed, item, SourceChange::Changed, qt);
-            benchmark::RegisterBenchmark(shadowRow(heap, blur, item, "ours, changed").c_str(),
-                drawShadowed, item, SourceChange::Changed, ours);
-            if (!everyCase)
-                continue;
-            benchmark::RegisterBenchmark(shadowRow(heap, blur, item, "qt, unchanged").c_str(),
-                drawShadowed, item, SourceChange::Unchanged, qt);
-            benchmark::RegisterBenchmark(
-                shadowRow(heap, blur, item, "ours retained, unchanged").c_str(), drawShadowed, item,
-                SourceChange::Unchanged, retained);
-            if (blur != 10 || item != QSize(400, 300))
-                continue;
-            benchmark::RegisterBenchmark(
-                shadowRow(heap, blur, item, "qt, changed, ratio 2").c_str(), drawShadowedAtRatioTwo,
-                item, SourceChange::Changed, qt);
-            benchmark::RegisterBenchmark(
-                shadowRow(heap, blur, item, "ours, changed, ratio 2").c_str(),
-                drawShadowedAtRatioTwo, item, SourceChange::Changed, ours);
-            benchmark::RegisterBenchmark(
-                shadowRow(heap, blur, item, "qt, changed, ratio 1.25").c_str(),
-                drawShadowedAtRatioOneAndAQuarter, item, SourceChange::Changed, qt);
-            benchmark::RegisterBenchmark(
-                shadowRow(heap, blur, item, "ours, changed, ratio 1.25").c_str(),
-                drawShadowedAtRatioOneAndAQuarter, item, SourceChange::Changed, ours);
-            benchmark::RegisterBenchmark(
-                shadowRow(heap, blur, item, "qt, unchanged, ratio 1.25").c_str(),
-                drawShadowedAtRatioOneAndAQuarter, item, SourceChange::Unchanged, qt);
-            benchmark::RegisterBenchmark(
-                shadowRow(heap, blur, item, "ours retained, unchanged, ratio 1.25").c_str(),
-                drawShadowedAtRatioOneAndAQuarter, item, SourceChange::Unchanged, retained);
+        for (const int blur : kShadowBlurs) {
+            for (const QSize &item : kShadowItems) {
+                if (!everyCase && (ratio != 1 || blur != 10 || item != QSize(400, 300)))
+                    continue;
+                const auto add = [&](const char *what, SourceChange change, bool ours,
+                                     bool retained) {
+                    benchmark::RegisterBenchmark(shadowRow(heap, ratio, blur, item, what).c_str(),
+                        drawShadowed, item, change, shadowFactory(blur, ours, retained), ratio);
+                };
+                add("qt, changed", SourceChange::Changed, false, false);
+                add("ours, changed", SourceChange::Changed, true, false);
+                if (!everyCase)
+                    continue;
+                add("qt, unchanged", SourceChange::Unchanged, false, false);
+                add("ours retained, unchanged", SourceChange::Unchanged, true, true);
+            }
         }
     }
 }
@@ -569,33 +551,36 @@ int main(int argc, char **argv)
     }
 
     std::printf("\nShadow against Qt's drop shadow, glibc's allocator as it comes:\n");
-    for (const int blur : kShadowBlurs) {
-        for (const QSize &item : kShadowItems) {
-            const std::string size
-                = std::to_string(item.width()) + "x" + std::to_string(item.height());
-            reporter.printRatio(("changed source, ours / Qt (goal <= 1.0), blur "
-                                    + std::to_string(blur) + ", " + size)
-                                    .c_str(),
-                shadowRow("", blur, item, "ours, changed"),
-                shadowRow("", blur, item, "qt, changed"));
-            reporter.printRatio(("unchanged, Qt / ours retained (goal >= 20), blur "
-                                    + std::to_string(blur) + ", " + size)
-                                    .c_str(),
-                shadowRow("", blur, item, "qt, unchanged"),
-                shadowRow("", blur, item, "ours retained, unchanged"));
-            reporter.printRatioBeyond(("  each beyond the frame without an effect, blur "
-                                          + std::to_string(blur) + ", " + size)
-                                          .c_str(),
-                shadowRow("", blur, item, "qt, unchanged"),
-                shadowRow("", blur, item, "ours retained, unchanged"), noEffectRow(item));
+    for (const qreal ratio : kShadowRatios) {
+        for (const int blur : kShadowBlurs) {
+            for (const QSize &item : kShadowItems) {
+                const std::string cell
+                    = ratioName(ratio) + ", blur " + std::to_string(blur) + ", " + sizeName(item);
+                reporter.printRatio(("changed source, ours / Qt (goal <= 1.0), " + cell).c_str(),
+                    shadowRow("", ratio, blur, item, "ours, changed"),
+                    shadowRow("", ratio, blur, item, "qt, changed"));
+                reporter.printRatio(("unchanged, Qt / ours retained (goal >= 20), " + cell).c_str(),
+                    shadowRow("", ratio, blur, item, "qt, unchanged"),
+                    shadowRow("", ratio, blur, item, "ours retained, unchanged"));
+                reporter.printRatioBeyond(
+                    ("  each beyond the frame without an effect, " + cell).c_str(),
+                    shadowRow("", ratio, blur, item, "qt, unchanged"),
+                    shadowRow("", ratio, blur, item, "ours retained, unchanged"),
+                    noEffectRow(ratio, item));
+            }
+        }
+        for (const int blur : kShadowBlurs) {
+            reporter.printPerPixelRatio(
+                ("ours, changed, per pixel, 4000x3000 / 1000x800 (goal <= 1.5), " + ratioName(ratio)
+                    + ", blur " + std::to_string(blur))
+                    .c_str(),
+                shadowRow("", ratio, blur, QSize(4000, 3000), "ours, changed"), qint64(4000) * 3000,
+                shadowRow("", ratio, blur, QSize(1000, 800), "ours, changed"), qint64(1000) * 800);
         }
     }
-    reporter.printRatio("changed source at device pixel ratio 2, ours / Qt, blur 10, 400x300",
-        shadowRow("", 10, QSize(400, 300), "ours, changed, ratio 2"),
-        shadowRow("", 10, QSize(400, 300), "qt, changed, ratio 2"));
     reporter.printRatio("fixed heap: changed source, ours / Qt, blur 10, 400x300",
-        shadowRow(kFixedHeap, 10, QSize(400, 300), "ours, changed"),
-        shadowRow(kFixedHeap, 10, QSize(400, 300), "qt, changed"));
+        shadowRow(kFixedHeap, 1, 10, QSize(400, 300), "ours, changed"),
+        shadowRow(kFixedHeap, 1, 10, QSize(400, 300), "qt, changed"));
     benchmark::Shutdown();
     return 0;
 }

@@ -134,34 +134,43 @@ void TestShadowEffect::shadowFollowsItsSteps_data()
 {
     QTest::addColumn<double>("distance");
     QTest::addColumn<double>("blurRadius");
+    QTest::addColumn<double>("ratio");
 
-    QTest::newRow("defaults") << 4.0 << 10.0;
-    QTest::newRow("no distance") << 0.0 << 10.0;
-    QTest::newRow("no blur") << 4.0 << 0.0;
-    QTest::newRow("fractional distance") << 2.6 << 3.0;
-    QTest::newRow("negative distance") << -3.0 << 8.0;
-    QTest::newRow("shadow shallower than the distance") << -6.0 << 7.0;
-    QTest::newRow("small blur") << 1.5 << 2.5;
+    QTest::newRow("defaults") << 4.0 << 10.0 << 1.0;
+    QTest::newRow("no distance") << 0.0 << 10.0 << 1.0;
+    QTest::newRow("no blur") << 4.0 << 0.0 << 1.0;
+    QTest::newRow("fractional distance") << 2.6 << 3.0 << 1.0;
+    QTest::newRow("negative distance") << -3.0 << 8.0 << 1.0;
+    QTest::newRow("shadow shallower than the distance") << -6.0 << 7.0 << 1.0;
+    QTest::newRow("small blur") << 1.5 << 2.5 << 1.0;
+    // Where the distance comes out whole in device pixels, a finer screen shows the steps taken
+    // in its own pixels, with the distance and the blur radius scaled to them.
+    QTest::newRow("defaults, ratio 2") << 4.0 << 10.0 << 2.0;
+    QTest::newRow("defaults, ratio 1.5") << 4.0 << 10.0 << 1.5;
+    QTest::newRow("small blur, ratio 2") << 1.5 << 2.5 << 2.0;
+    QTest::newRow("negative distance, ratio 1.5") << -2.0 << 6.0 << 1.5;
 }
 
 namespace {
 
-// What the effect draws for an item that fills \a itemRect (on whole pixels) in \a itemColour, onto
-// \a image: the oracle's shadow of the source image padded by the reach, beneath that image.
-void drawOracleShadowed(QImage &image, const QRect &itemRect, const QColor &itemColour,
-    double distance, double blurRadius, const QColor &shadowColour)
+// What the effect draws for an item that fills \a itemRect (on whole device pixels) in
+// \a itemColour, onto \a image, in device pixels at \a ratio: the oracle's shadow of the source
+// image padded by the reach, beneath that image.
+void drawOracleShadowed(QImage &image, const QRectF &itemRect, const QColor &itemColour,
+    double distance, double blurRadius, const QColor &shadowColour, double ratio)
 {
     const double reach = distance + blurRadius;
-    const QRect padded = QRectF(itemRect)
-                             .united(QRectF(itemRect).adjusted(-reach, -reach, reach, reach))
-                             .toAlignedRect();
+    const QRectF paddedArea = itemRect.united(itemRect.adjusted(-reach, -reach, reach, reach));
+    const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+    const QRect padded = toDevice.mapRect(paddedArea).toAlignedRect();
     QImage sourceImage(padded.size(), QImage::Format_ARGB32_Premultiplied);
     sourceImage.fill(0);
-    QPainter(&sourceImage).fillRect(itemRect.translated(-padded.topLeft()), itemColour);
+    QPainter(&sourceImage)
+        .fillRect(toDevice.mapRect(itemRect).translated(-padded.topLeft()), itemColour);
     const QPixmap source = QPixmap::fromImage(sourceImage);
     QPainter painter(&image);
-    painter.drawImage(
-        QPointF(padded.topLeft()), plainShadow(source, distance, blurRadius, shadowColour));
+    painter.drawImage(QPointF(padded.topLeft()),
+        plainShadow(source, distance * ratio, blurRadius * ratio, shadowColour));
     painter.drawPixmap(QPointF(padded.topLeft()), source);
 }
 
@@ -172,6 +181,7 @@ void TestShadowEffect::shadowFollowsItsSteps()
 {
     QFETCH(double, distance);
     QFETCH(double, blurRadius);
+    QFETCH(double, ratio);
 
     const QRect itemRect(40, 40, 20, 12);
     const QColor itemColour(10, 200, 30, 180);
@@ -182,11 +192,12 @@ void TestShadowEffect::shadowFollowsItsSteps()
     shadow->setDistance(distance);
     shadow->setBlurRadius(blurRadius);
     shadow->setColor(shadowColour);
-    const QImage image = renderItem(item.get(), QSize(100, 100), shadow);
+    const QImage image
+        = renderItem(item.get(), SceneRendering(QSize(100, 100)).atRatio(ratio), shadow);
 
-    QImage expected(100, 100, QImage::Format_ARGB32_Premultiplied);
+    QImage expected(QSize(100, 100) * ratio, QImage::Format_ARGB32_Premultiplied);
     expected.fill(0);
-    drawOracleShadowed(expected, itemRect, itemColour, distance, blurRadius, shadowColour);
+    drawOracleShadowed(expected, itemRect, itemColour, distance, blurRadius, shadowColour, ratio);
     COMPARE_IMAGES(image, expected);
 }
 
@@ -297,7 +308,7 @@ void TestShadowEffect::shadowsOfTwoColoursDrawnByTurns()
         shadow->setColor(each.colour);
         shadow->setShadowRetained(retained);
         item->setGraphicsEffect(shadow); // the item owns it
-        drawOracleShadowed(expected, each.rect, itemColour, 4.0, 10.0, each.colour);
+        drawOracleShadowed(expected, each.rect, itemColour, 4.0, 10.0, each.colour, 1.0);
     }
     for (int turn = 0; turn < 3; ++turn)
         COMPARE_IMAGES(renderScene(scene, QSize(200, 100)), expected);
@@ -425,14 +436,17 @@ void TestShadowEffect::shadowAtDevicePixelRatio()
         = renderScene(scene, sceneSize)
               .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QRectF around = QRectF(39, 39, 22, 22);
-    // A stretched silhouette is placed on whole pixels: at ratio 1 a fractional distance moves
-    // the shadow up to half a logical pixel, and at this ratio a fractional distance in device
-    // pixels moves it up to half a device pixel. On the halo's steep slope the largest difference
-    // is taken against the scaled shadow as far off as the two together.
+    // A stretched silhouette is placed on whole pixels at ratio 1: there a fractional distance
+    // moves the shadow up to half a logical pixel. At this ratio a fractional distance in device
+    // pixels is placed smoothly, within half a device pixel. On the halo's steep slope the largest
+    // difference is taken against the scaled shadow as far off as the two together.
     const double movedAtOne = distance == std::floor(distance) ? 0 : 0.5 * ratio;
     const double deviceDistance = distance * ratio;
     const double movedHere = deviceDistance == std::floor(deviceDistance) ? 0 : 0.5;
-    const int shift = int(std::ceil(movedAtOne + movedHere));
+    // The stretch takes the nearest pixels, which at this ratio puts an edge of the silhouette up
+    // to a device pixel from where the stretch at ratio 1, scaled up, puts it.
+    const double stretchedHere = ratio == 1 ? 0 : 1;
+    const int shift = int(std::ceil(movedAtOne + movedHere + stretchedHere));
     const auto expectedAlpha = [&](int x, int y) {
         return qAlpha(expected.pixel(
             qBound(0, x, expected.width() - 1), qBound(0, y, expected.height() - 1)));

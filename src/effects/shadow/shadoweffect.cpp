@@ -260,7 +260,10 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     // The source image already carries the painter's opacity, and the shadow made from it too;
     // painting them at that opacity again would apply it twice.
     painter->setOpacity(1.0);
-    const Easel::ShadowStyle style {distance * ratio, blurRadius * ratio, color, ratio != 1};
+    const double deviceDistance = distance * ratio;
+    // At ratio 1 a fractional distance is placed on whole pixels, as it always was.
+    const bool smoothPlacement = ratio != 1 && deviceDistance != std::floor(deviceDistance);
+    const Easel::ShadowStyle style {deviceDistance, blurRadius * ratio, color, smoothPlacement};
     if (alive && alive->m_retained) {
         alive->m_retained->draw(painter, position, source, style);
         return;

@@ -55,8 +55,7 @@ void identityMap(int count, int *indices)
 QImage paintedSilhouette(
     const QPixmap &source, const QSize &size, double distance, bool smooth, uchar *memory)
 {
-    QPixmap stretched = source.scaled(
-        size, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    QPixmap stretched = source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     // The work is in pixels: a device pixel ratio would make the painter below draw the stretched
     // image at a fraction of its size.
     stretched.setDevicePixelRatio(1);
@@ -75,7 +74,7 @@ QImage paintedSilhouette(
 // null image.
 QImage directlyReadableSource(const QPixmap &source, const ShadowStyle &style)
 {
-    if (style.smooth || int(style.distance) != style.distance)
+    if (style.smoothPlacement || int(style.distance) != style.distance)
         return QImage();
     QImage image = source.toImage();
     return image.format() == shadowFormat ? image : QImage();
@@ -176,7 +175,7 @@ void ShadowFilter::renderOwn(const Job &job, QImage &target, uchar *block)
         gatherCoverage(job.directSource, columns, rows, job.halves, coverage);
     } else {
         const QImage silhouette = paintedSilhouette(job.source, size, job.style.distance,
-            job.style.smooth, ShadowWorkLayout::piece(block, layout.silhouette));
+            job.style.smoothPlacement, ShadowWorkLayout::piece(block, layout.silhouette));
         identityMap(coverage.width * mapped, columns);
         identityMap(coverage.height * mapped, rows);
         gatherCoverage(silhouette, columns, rows, job.halves, coverage);
@@ -204,7 +203,7 @@ void ShadowFilter::renderQtSteps(const Job &job, QImage &target, uchar *block)
 {
     // qt_blurImage works on the silhouette in place, or replaces it by its half.
     QImage silhouette = paintedSilhouette(job.source, target.size(), job.style.distance,
-        job.style.smooth, ShadowWorkLayout::piece(block, job.layout.silhouette));
+        job.style.smoothPlacement, ShadowWorkLayout::piece(block, job.layout.silhouette));
     target.fill(0);
     {
         // Only the coverage matters: the colour comes from the fill below.

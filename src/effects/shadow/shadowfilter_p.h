@@ -25,15 +25,17 @@ struct ShadowStyle
     double distance = 0;
     double blurRadius = 0;
     QColor color;
-    // Stretch and place the silhouette with bilinear filtering rather than by nearest pixels. On
-    // a high-DPI device the distance is seldom whole, and the nearest pixel would move the
-    // shadow by up to a device pixel toward the right and bottom.
-    bool smooth = false;
+    // Place the stretched silhouette at a fractional distance with bilinear filtering rather than
+    // on the nearest whole pixel. On a high-DPI device the distance in device pixels may be
+    // fractional (3 at ratio 1.5), and rounding would move the shadow by up to half a device pixel
+    // toward the top and left. The stretch itself takes the nearest pixels at every ratio: the
+    // blur that follows hides its steps, and a smooth stretch would cost most of the draw.
+    bool smoothPlacement = false;
 
     bool operator==(const ShadowStyle &other) const
     {
         return distance == other.distance && blurRadius == other.blurRadius && color == other.color
-            && smooth == other.smooth;
+            && smoothPlacement == other.smoothPlacement;
     }
 };
 
@@ -48,9 +50,9 @@ QSize shadowImageSize(const QSize &source, double distance);
  * source image and a style; everything about pixels happens here.
  *
  * A shadow is the source stretched by the distance beyond each of its edges, blurred and filled
- * with the colour. Qt's steps make it so: QPixmap::scaled to the shadow size (fast, or smooth for
- * a smooth style), drawn in Source mode at (-distance, -distance) onto a transparent image (with
- * smooth pixmap transformation for a smooth style), qt_blurImage onto a second transparent image
+ * with the colour. Qt's steps make it so: QPixmap::scaled to the shadow size (fast), drawn in
+ * Source mode at (-distance, -distance) onto a transparent image (with smooth pixmap
+ * transformation for a smooth placement), qt_blurImage onto a second transparent image
  * (alpha only, quality off), then a SourceIn fill of the colour. The library's own pixel work
  * gives the same bytes in a fraction of the time: it blurs the coverage alone, one byte a pixel,
  * with the arithmetic of Qt's halving, exponential blur and bilinear upscale. The build option
