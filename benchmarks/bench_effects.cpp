@@ -217,13 +217,18 @@ void renderItem(benchmark::State &state, QSize itemSize, int margin, SourceChang
         QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     const QRectF area = scene.sceneRect();
-    for (auto _ : state) {
+    const auto draw = [&] {
         if (change == SourceChange::Changed)
             item->update();
         image.fill(0);
         QPainter painter(&image);
         scene.render(&painter, area, area);
-        painter.end();
+    };
+    // The first draw makes what an unchanged source keeps; at 4000 x 3000 a run may hold only a
+    // few iterations, which it would otherwise dominate.
+    draw();
+    for (auto _ : state) {
+        draw();
         benchmark::DoNotOptimize(image.constBits());
     }
     setPixelRate(state, qint64(itemSize.width()) * itemSize.height());

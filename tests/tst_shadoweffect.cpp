@@ -15,6 +15,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyleOptionGraphicsItem>
 #include <QWidget>
 #include <QtTest>
 
@@ -56,6 +58,9 @@ private Q_SLOTS:
     void retainedShadowAsksForNoRepaint();
     void shadowOfTranslucentItem_data();
     void shadowOfTranslucentItem();
+    void retainedShadowShowsChangesAtOnce_data();
+    void retainedShadowShowsChangesAtOnce();
+    void retainedShadowOfPartlyExposedItem();
 };
 
 void TestShadowEffect::shadowDefaults()
@@ -848,6 +853,167 @@ void TestShadowEffect::shadowOfTranslucentItem()
                            .arg(qAlpha(halo.pixel(point)))
                            .arg(expected)));
     }
+}
+
+namespace {
+
+// Keeps Qt's pixmap cache at a limit for one test, as an application may set it.
+class PixmapCacheLimit
+{
+public:
+    explicit PixmapCacheLimit(int kilobytes) : m_saved(QPixmapCache::cacheLimit())
+    {
+        QPixmapCache::clear();
+        QPixmapCache::setCacheLimit(kilobytes);
+    }
+    ~PixmapCacheLimit()
+    {
+        QPixmapCache::clear();
+        QPixmapCache::setCacheLimit(m_saved);
+    }
+    Q_DISABLE_COPY(PixmapCacheLimit)
+
+private:
+    const int m_saved;
+};
+
+// A shadowed item in a scene, rendered again and again onto one image, as a view repaints onto
+// its own device.
+struct RepaintedItem
+{
+    QGraphicsScene scene;
+    SpyItem *item = new SpyItem(QRectF(0, 0, 30, 20), QColor(10, 200, 30, 180));
+    GraphicsEffectShadow *shadow = new GraphicsEffectShadow;
+    QImage image;
+
+    explicit RepaintedItem(qreal ratio)
+        : image(QSize(100, 100) * ratio, QImage::Format_ARGB32_Premultiplied)
+    {
+        scene.setSceneRect(0, 0, 100, 100);
+        item->setPos(30, 30);
+        scene.addItem(item);
+        shadow->setDistance(3);
+        shadow->setBlurRadius(5);
+        item->setGraphicsEffect(shadow);
+        image.setDevicePixelRatio(ratio);
+    }
+
+    QImage render(const QTransform &view = QTransform())
+    {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setTransform(view);
+        scene.render(&painter, scene.sceneRect(), scene.sceneRect());
+        painter.end();
+        return image.copy();
+    }
+
+    // What the shadow draws when it keeps nothing from an earlier draw.
+    QImage renderedAnew(const QTransform &view = QTransform())
+    {
+        shadow->setShadowRetained(false);
+        const QImage anew = render(view);
+        shadow->setShadowRetained(true);
+        return anew;
+    }
+};
+
+} // namespace
+
+void TestShadowEffect::retainedShadowShowsChangesAtOnce_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("pixmapCache");
+
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        QTest::addRow("ratio %g", ratio) << ratio << true;
+        QTest::addRow("ratio %g, no pixmap cache", ratio) << ratio << false;
+    }
+}
+
+// A retained shadow shows a change of its item in a paint that follows at once, before the event
+// loop runs: Qt tells an effect of a change only when the scene next processes its changes, while
+// an export or a view's repaint() may come first. Also where Qt keeps no image of the item (one
+// larger than the pixmap cache), after a new view transform, and under a paint that updates its
+// own item.
+void TestShadowEffect::retainedShadowShowsChangesAtOnce()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(bool, pixmapCache);
+
+    const PixmapCacheLimit limit(pixmapCache ? QPixmapCache::cacheLimit() : 0);
+    RepaintedItem repainted(ratio);
+    SpyItem &item = *repainted.item;
+    const QImage expected = repainted.renderedAnew();
+    repainted.shadow->setShadowRetained(true);
+    COMPARE_IMAGES(repainted.render(), expected);
+    COMPARE_IMAGES(repainted.render(), expected);
+
+    item.painting = [](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect.adjusted(0, 0, -12, 0), Qt::red);
+    };
+    item.update();
+    const QImage changed = repainted.render();
+    COMPARE_IMAGES(changed, repainted.renderedAnew());
+    QVERIFY(changed != expected);
+
+    const QTransform zoomed = QTransform::fromScale(1.5, 1.5);
+    COMPARE_IMAGES(repainted.render(zoomed), repainted.renderedAnew(zoomed));
+    COMPARE_IMAGES(repainted.render(), changed);
+
+    // A paint that changes with every draw and says so from within the paint.
+    int draws = 0;
+    item.painting = [&item, &draws](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect.adjusted(0, 0, -(++draws % 3) * 5, 0), Qt::blue);
+        item.update();
+    };
+    item.update();
+    for (int draw = 0; draw < 3; ++draw) {
+        const int before = draws;
+        const QImage drawn = repainted.render();
+        // The same paint again, without the effect keeping anything.
+        draws = before;
+        COMPARE_IMAGES(drawn, repainted.renderedAnew());
+    }
+}
+
+// An item that paints only the part Qt exposes, first drawn in a repaint of a part of the scene:
+// the retained shadow keeps no image of that part for a later repaint of the whole.
+void TestShadowEffect::retainedShadowOfPartlyExposedItem()
+{
+    class ExposedPartItem : public QGraphicsItem
+    {
+    public:
+        ExposedPartItem() { setFlag(ItemUsesExtendedStyleOption); }
+        QRectF boundingRect() const override { return QRectF(0, 0, 40, 30); }
+        void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
+        {
+            painter->fillRect(option->exposedRect, QColor(200, 40, 40));
+        }
+    };
+
+    QGraphicsScene scene(0, 0, 100, 100);
+    auto *item = new ExposedPartItem;
+    item->setPos(30, 30);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    item->setGraphicsEffect(shadow);
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    const auto render = [&](const QRectF &part) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setClipRect(part);
+        scene.render(&painter, part, part);
+        painter.end();
+        return image.copy();
+    };
+    const QRectF whole = scene.sceneRect();
+    const QImage expected = render(whole);
+
+    shadow->setShadowRetained(true);
+    render(QRectF(40, 40, 10, 10));
+    COMPARE_IMAGES(render(whole), expected);
+    COMPARE_IMAGES(render(whole), expected);
 }
 
 QTEST_MAIN(TestShadowEffect)

@@ -3,6 +3,7 @@
 
 #include "retainedshadow_p.h"
 
+#include "common/painterguards_p.h"
 #include "sourceextent_p.h"
 
 #include <QPainter>
@@ -53,19 +54,20 @@ const QImage &RetainedShadow::shadowFor(const QPixmap &source, const ShadowStyle
 
 namespace {
 
-// Whether images drawn at \a position land pixel for pixel on whole device pixels, composed over
-// what lies beneath at full opacity: then a pixel that is clear changes nothing and an opaque one
-// hides everything, and parts of the images can be left out without changing a byte.
-bool drawsPixelForPixel(QPainter *painter, const QPointF &position, const QPixmap &source)
+// Whether images drawn in their own pixels at \a corner land pixel for pixel on whole device
+// pixels, composed over what lies beneath at full opacity: then a pixel that is clear changes
+// nothing and an opaque one hides everything, and parts of the images can be left out without
+// changing a byte.
+bool drawsPixelForPixel(QPainter *painter, const QPointF &corner)
 {
     if (painter->compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter->opacity() != 1.0 || source.devicePixelRatio() != 1.0)
+        || painter->opacity() != 1.0)
         return false;
     const QTransform &device = painter->deviceTransform();
     if (device.type() > QTransform::TxTranslate)
         return false;
-    const QPointF corner = device.map(position);
-    return corner.x() == std::floor(corner.x()) && corner.y() == std::floor(corner.y());
+    const QPointF mapped = device.map(corner);
+    return mapped.x() == std::floor(mapped.x()) && mapped.y() == std::floor(mapped.y());
 }
 
 // What of \a outer lies outside \a hole, which it holds: the full-width bands above and below the
@@ -84,35 +86,50 @@ void RetainedShadow::draw(
     QPainter *painter, const QPointF &position, const QPixmap &source, const ShadowStyle &style)
 {
     const QImage &shadow = shadowFor(source, style);
-    if (!drawsPixelForPixel(painter, position, source)) {
-        painter->drawImage(position, shadow);
-        painter->drawPixmap(position, source, QRectF());
+    // Drawn in the images' own pixels: an image of a device pixel ratio drawn at its logical size
+    // takes Qt's scaled draw, several times slower, even where it lands pixel for pixel.
+    const TransformRestorer restorer(*painter);
+    const qreal ratio = source.devicePixelRatio();
+    QPointF corner = position;
+    if (ratio != 1) {
+        painter->scale(1 / ratio, 1 / ratio);
+        corner = position * ratio;
+    }
+    const auto drawShadow = [&](const QRect &part) {
+        painter->drawImage(QRectF(corner + part.topLeft(), part.size()), shadow, QRectF(part));
+    };
+    const auto drawSource = [&](const QRect &part) {
+        painter->drawPixmap(QRectF(corner + part.topLeft(), part.size()), source, QRectF(part));
+    };
+    if (!drawsPixelForPixel(painter, corner)) {
+        drawShadow(shadow.rect());
+        drawSource(source.rect());
         return;
     }
     const QRect hidden = m_sourceOpaque & shadow.rect();
     if (hidden.isEmpty()) {
-        painter->drawImage(position, shadow);
+        drawShadow(shadow.rect());
     } else {
         for (const QRect &band : bandsAround(shadow.rect(), hidden)) {
             if (!band.isEmpty())
-                painter->drawImage(position + QPointF(band.topLeft()), shadow, QRectF(band));
+                drawShadow(band);
         }
     }
     if (m_sourceInk.isEmpty())
         return;
     const QRect opaque = m_sourceOpaque & m_sourceInk;
     if (opaque.isEmpty()) {
-        painter->drawPixmap(position + QPointF(m_sourceInk.topLeft()), source, QRectF(m_sourceInk));
+        drawSource(m_sourceInk);
         return;
     }
     for (const QRect &band : bandsAround(m_sourceInk, opaque)) {
         if (!band.isEmpty())
-            painter->drawPixmap(position + QPointF(band.topLeft()), source, QRectF(band));
+            drawSource(band);
     }
     // Composed over anything, an opaque pixel lands as it is: replacing gives the same bytes and
     // spares the blend.
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawPixmap(position + QPointF(opaque.topLeft()), source, QRectF(opaque));
+    drawSource(opaque);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
