@@ -15,7 +15,8 @@ namespace Easel {
  * kilobytes each; allocated and freed at every draw they make glibc's adaptive heap give the pages
  * back to the system and fault them in again at the next draw, which costs more than the blur. One
  * block of at most bound bytes is kept instead, and given back once no shadow has claimed it for
- * idleMilliseconds.
+ * idleMilliseconds. The bound holds the whole work of a 4000 x 3000 source at ratio 1 (53 MB at
+ * the default values), whose pages would otherwise be faulted in at every draw.
  *
  * A claim holds the block for one draw. A claim beyond the bound, one made while another claim
  * holds the block (a draw that paints another shadow before it ends), or one made without an
@@ -27,7 +28,7 @@ class ShadowWorkMemory
     struct Block;
 
 public:
-    static constexpr qsizetype bound = qsizetype(8) * 1024 * 1024;
+    static constexpr qsizetype bound = qsizetype(64) * 1024 * 1024;
     static constexpr int idleMilliseconds = 3000;
 
     ShadowWorkMemory();
