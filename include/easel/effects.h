@@ -320,7 +320,11 @@ private:
  * Drawing happens in device pixels: the painter's zoom or rotation scales neither the stretch
  * nor the blur. On a device with a pixel ratio other than 1 (a high-DPI screen) the distance and
  * the blur radius count in logical pixels, so the shadow is the one at ratio 1 at the device's
- * resolution. The effect renders its source itself, onto the device pixels that the source covers
+ * resolution: the stretch takes the nearest device pixels, as it takes the nearest pixels at ratio
+ * 1, and a distance that comes out whole in device pixels (4 at ratio 1.5 or 2) gives exactly the
+ * steps taken in device pixels. A distance that comes out fractional there (3 at ratio 1.5) places
+ * the stretched silhouette with bilinear filtering rather than on the nearest device pixel. The
+ * effect renders its source itself, onto the device pixels that the source covers
  * without the effect, so that the source comes out pixel for pixel as it does without the effect
  * at any ratio (1.25 and 1.75 included), on any device it is drawn on; only the halo is added (a
  * retained shadow takes Qt's own image of the source where that holds the same pixels, see
