@@ -6,8 +6,8 @@
 // and the effect's draw on that canvas in the cases a host can make hard for it.
 #include <easel/effects.h>
 
-#include "effects/noisecanvas_p.h"
 #include "effects/noisegenerator_p.h"
+#include "effects/offscreencanvas_p.h"
 #include "noisemodel.h"
 #include "testimages.h"
 
@@ -30,8 +30,8 @@
 #include <memory>
 #include <vector>
 
-using Easel::NoiseCanvas;
 using Easel::NoiseGenerator;
+using Easel::OffscreenCanvas;
 
 Q_DECLARE_METATYPE(NoiseGenerator::Vectors)
 
@@ -500,32 +500,34 @@ void TestNoiseGenerator::applyRowsInStepsMatchesApply()
 void TestNoiseGenerator::canvasGivenBackWhenIdle()
 {
     {
-        NoiseCanvas canvas(QSize(300, 200));
+        OffscreenCanvas canvas(QSize(300, 200));
         QVERIFY(canvas.isOnKeptMemory());
         canvas.image().fill(Qt::red);
     }
-    QVERIFY(NoiseCanvas::holdsMemory());
-    QTRY_VERIFY_WITH_TIMEOUT(!NoiseCanvas::holdsMemory(), 4 * NoiseCanvas::canvasIdleMilliseconds);
+    QVERIFY(OffscreenCanvas::holdsMemory());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !OffscreenCanvas::holdsMemory(), 4 * OffscreenCanvas::canvasIdleMilliseconds);
 
     // A draw that keeps coming keeps the block.
     for (int i = 0; i < 4; ++i) {
-        const NoiseCanvas canvas(QSize(30, 20));
-        QVERIFY(NoiseCanvas::holdsMemory());
-        QTest::qWait(NoiseCanvas::canvasIdleMilliseconds / 2);
+        const OffscreenCanvas canvas(QSize(30, 20));
+        QVERIFY(OffscreenCanvas::holdsMemory());
+        QTest::qWait(OffscreenCanvas::canvasIdleMilliseconds / 2);
     }
-    QVERIFY(NoiseCanvas::holdsMemory());
+    QVERIFY(OffscreenCanvas::holdsMemory());
 
     // An image beyond the bound is an image of its own, and keeps nothing after.
-    QTRY_VERIFY_WITH_TIMEOUT(!NoiseCanvas::holdsMemory(), 4 * NoiseCanvas::canvasIdleMilliseconds);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !OffscreenCanvas::holdsMemory(), 4 * OffscreenCanvas::canvasIdleMilliseconds);
     {
         const int side = 4200;
-        QVERIFY(qint64(side) * side * 4 > NoiseCanvas::canvasBound);
-        NoiseCanvas large(QSize(side, side));
+        QVERIFY(qint64(side) * side * 4 > OffscreenCanvas::canvasBound);
+        OffscreenCanvas large(QSize(side, side));
         QVERIFY(!large.isOnKeptMemory());
         QCOMPARE(large.image().size(), QSize(side, side));
         QVERIFY(isTransparent(large.image()));
     }
-    QVERIFY(!NoiseCanvas::holdsMemory());
+    QVERIFY(!OffscreenCanvas::holdsMemory());
 }
 
 void TestNoiseGenerator::canvasReusedAcrossSizes_data()
@@ -547,7 +549,7 @@ void TestNoiseGenerator::canvasReusedAcrossSizes()
 
     const uchar *first = nullptr;
     for (const QSize &size : sizes) {
-        NoiseCanvas canvas(size);
+        OffscreenCanvas canvas(size);
         QImage &image = canvas.image();
         QCOMPARE(image.size(), size);
         QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
@@ -570,18 +572,18 @@ void TestNoiseGenerator::canvasReusedAcrossSizes()
     }
     // A band out of order leaves the rest to be cleared on the next hand-out.
     {
-        NoiseCanvas canvas(QSize(50, 50));
+        OffscreenCanvas canvas(QSize(50, 50));
         canvas.image().fill(Qt::blue);
         canvas.clearRows(10, 20);
     }
     {
-        NoiseCanvas canvas(QSize(50, 50));
+        OffscreenCanvas canvas(QSize(50, 50));
         QVERIFY(isTransparent(canvas.image()));
     }
 
     // A size beyond the block takes a new, larger one, transparent too, which the sizes before
     // then fit in.
-    NoiseCanvas larger(QSize(401, 300));
+    OffscreenCanvas larger(QSize(401, 300));
     QVERIFY(larger.isOnKeptMemory());
     QVERIFY(isTransparent(larger.image()));
 }
@@ -592,7 +594,7 @@ void TestNoiseGenerator::canvasLeavesLastingCopiesAlone()
 {
     QImage lasting;
     {
-        NoiseCanvas canvas(QSize(64, 64));
+        OffscreenCanvas canvas(QSize(64, 64));
         canvas.image().fill(Qt::green);
         lasting = canvas.image();
         canvas.clearRows(0, 64);
@@ -604,7 +606,7 @@ void TestNoiseGenerator::canvasLeavesLastingCopiesAlone()
     }();
     QCOMPARE(lasting, green);
     for (int i = 0; i < 3; ++i) {
-        NoiseCanvas canvas(QSize(64, 64));
+        OffscreenCanvas canvas(QSize(64, 64));
         QVERIFY(isTransparent(canvas.image()));
         QVERIFY(canvas.image().constBits() != lasting.constBits());
         canvas.image().fill(Qt::red);
@@ -613,24 +615,24 @@ void TestNoiseGenerator::canvasLeavesLastingCopiesAlone()
 
     // Written through a copy made during the draw: the block is cleared before it is used again.
     {
-        NoiseCanvas canvas(QSize(64, 64));
+        OffscreenCanvas canvas(QSize(64, 64));
         canvas.image().fill(Qt::red);
         QImage during = canvas.image();
         during.fill(Qt::blue); // detaches the copy
         canvas.clearRows(0, 64);
     }
     lasting = QImage();
-    NoiseCanvas canvas(QSize(64, 64));
+    OffscreenCanvas canvas(QSize(64, 64));
     QVERIFY(isTransparent(canvas.image()));
 }
 
 void TestNoiseGenerator::canvasNestedOrOffThreadHasItsOwn()
 {
-    NoiseCanvas outer(QSize(64, 64));
+    OffscreenCanvas outer(QSize(64, 64));
     QVERIFY(outer.isOnKeptMemory());
     outer.image().fill(Qt::red);
     {
-        NoiseCanvas inner(QSize(32, 32));
+        OffscreenCanvas inner(QSize(32, 32));
         QVERIFY(!inner.isOnKeptMemory());
         QVERIFY(isTransparent(inner.image()));
         inner.image().fill(Qt::blue);
@@ -640,7 +642,7 @@ void TestNoiseGenerator::canvasNestedOrOffThreadHasItsOwn()
     bool kept = true;
     bool transparent = false;
     std::unique_ptr<QThread> thread(QThread::create([&] {
-        NoiseCanvas canvas(QSize(32, 32));
+        OffscreenCanvas canvas(QSize(32, 32));
         kept = canvas.isOnKeptMemory();
         transparent = isTransparent(canvas.image());
     }));
@@ -649,7 +651,7 @@ void TestNoiseGenerator::canvasNestedOrOffThreadHasItsOwn()
     QVERIFY(!kept);
     QVERIFY(transparent);
 
-    QVERIFY(NoiseCanvas(QSize(0, 5)).image().isNull());
+    QVERIFY(OffscreenCanvas(QSize(0, 5)).image().isNull());
 }
 
 void TestNoiseGenerator::drawInBandsMatchesModel_data()

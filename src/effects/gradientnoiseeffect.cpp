@@ -5,8 +5,8 @@
 
 #include "common/imagelimits_p.h"
 #include "common/painterguards_p.h"
-#include "noisecanvas_p.h"
 #include "noisegenerator_p.h"
+#include "offscreencanvas_p.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -44,7 +44,7 @@ bool drawsPixelForPixel(const QPainter *painter)
 
 // Adds the noise to the canvas and draws it one band of rows at a time, each while it is still in
 // the cache, and hands each band back to the canvas once drawn.
-void drawNoisyInBands(QPainter *painter, Easel::NoiseCanvas &canvas, NoiseGenerator &noise)
+void drawNoisyInBands(QPainter *painter, Easel::OffscreenCanvas &canvas, NoiseGenerator &noise)
 {
     QImage &image = canvas.image();
     const int rows = int(std::max<qsizetype>(1, kBandBytes / image.bytesPerLine()));
@@ -99,7 +99,7 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
         : Easel::devicePixelsHolding(logicalArea, device);
     const QTransform imageToDevice = QTransform::fromTranslate(pixels.left(), pixels.top());
     // On memory kept between draws, transparent, and cleared again as it is drawn.
-    Easel::NoiseCanvas canvas(pixels.isEmpty() ? size : pixels.size());
+    Easel::OffscreenCanvas canvas(pixels.isEmpty() ? size : pixels.size());
     QImage &image = canvas.image();
     if (image.isNull())
         return;

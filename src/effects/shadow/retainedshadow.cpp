@@ -24,8 +24,9 @@ const QImage &RetainedShadow::shadowFor(const QPixmap &source, const ShadowStyle
     // has the same shadow.
     const QImage sourceImage = source.toImage();
     if (sameKind && sourceImage == m_source) {
+        // The image kept is the one compared with from now on; the new one, whose memory the next
+        // draw may render on again, is let go.
         m_sourceKey = source.cacheKey();
-        m_source = sourceImage;
         return m_shadow;
     }
 

@@ -5,6 +5,7 @@
 
 #include "common/imagelimits_p.h"
 #include "common/painterguards_p.h"
+#include "effects/offscreencanvas_p.h"
 #include "effects/parameterchange_p.h"
 #include "effects/widgetsource_p.h"
 #include "retainedshadow_p.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -32,20 +34,22 @@ struct DeviceSource
 /*
  * Renders a source through \a drawSourceOn onto the whole device pixels of \a painter that hold
  * \a padded, given in world coordinates that \a toDevice maps to device pixels, as the painter
- * would draw it there: its render hints and opacity, each device pixel on one image pixel. A null
- * image when those pixels would not fit an image.
+ * would draw it there: its render hints and opacity, each device pixel on one image pixel. The
+ * image lies on \a canvas, which must outlive it to take its memory back. A null image when those
+ * pixels would not fit an image.
  */
 template<typename DrawSourceOn>
 DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padded,
-    const QTransform &toDevice, DrawSourceOn drawSourceOn)
+    const QTransform &toDevice, std::optional<Easel::OffscreenCanvas> &canvas,
+    DrawSourceOn drawSourceOn)
 {
     const QRect pixels = Easel::devicePixelsHolding(padded, toDevice);
     if (pixels.isEmpty())
         return DeviceSource();
-    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.emplace(pixels.size());
+    QImage &image = canvas->image();
     if (image.isNull())
         return DeviceSource();
-    image.fill(Qt::transparent);
     {
         QPainter imagePainter(&image);
         imagePainter.setRenderHints(painter.renderHints());
@@ -55,6 +59,7 @@ DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padde
             painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
         drawSourceOn(&imagePainter);
     }
+    // The pixmap takes the image's memory as it is, without a copy.
     return DeviceSource {QPixmap::fromImage(std::move(image)), pixels.topLeft()};
 }
 
@@ -209,6 +214,8 @@ void GraphicsEffectShadow::draw(QPainter *painter)
      * where it is known to hold the source's device pixels (takeQtImage()), which spares
      * rendering and comparing an unchanged source.
      */
+    // Declared first, so that it outlives every share of the image rendered on it.
+    std::optional<Easel::OffscreenCanvas> canvas;
     QPixmap source;
     QTransform placement;
     QPointF position;
@@ -221,16 +228,16 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     if (placeable && !widget)
         placeable = !takeQtImage(*painter, padded, toDevice, &source, &position, &ratio);
     if (placeable) {
-        const DeviceSource rendered
-            = renderOntoDevicePixels(*painter, padded, toDevice, [&](QPainter *imagePainter) {
-                  // Drawn on another painter, a widget's source would come with the window
-                  // background beneath it; Qt's own image of a widget leaves that out, and so does
-                  // this one.
-                  if (widget)
-                      widget->render(imagePainter, QPoint(), QRegion(), QWidget::DrawChildren);
-                  else
-                      drawSource(imagePainter);
-              });
+        const DeviceSource rendered = renderOntoDevicePixels(
+            *painter, padded, toDevice, canvas, [&](QPainter *imagePainter) {
+                // Drawn on another painter, a widget's source would come with the window
+                // background beneath it; Qt's own image of a widget leaves that out, and so does
+                // this one.
+                if (widget)
+                    widget->render(imagePainter, QPoint(), QRegion(), QWidget::DrawChildren);
+                else
+                    drawSource(imagePainter);
+            });
         if (rendered.image.isNull()) {
             drawSource(painter);
             return;

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#include "noisecanvas_p.h"
+#include "offscreencanvas_p.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -27,7 +27,7 @@ struct CanvasBlock
 
     uchar *const data;
     const qsizetype capacity;
-    // How many leading bytes may not be zero: those of a draw that could not clear them.
+    // How many leading bytes may not be zero: those of draws that could not clear them.
     qsizetype dirtyBytes = 0;
 };
 
@@ -60,7 +60,7 @@ void checkIdle()
     }
     canvas.usesAtLastCheck = canvas.uses;
     canvas.checkPending = true;
-    QTimer::singleShot(NoiseCanvas::canvasIdleMilliseconds, &checkIdle);
+    QTimer::singleShot(OffscreenCanvas::canvasIdleMilliseconds, &checkIdle);
 }
 
 bool onApplicationThread()
@@ -78,7 +78,7 @@ void releaseBlock(void *hold)
 
 } // namespace
 
-NoiseCanvas::NoiseCanvas(const QSize &size)
+OffscreenCanvas::OffscreenCanvas(const QSize &size)
 {
     if (size.isEmpty())
         return;
@@ -94,7 +94,7 @@ NoiseCanvas::NoiseCanvas(const QSize &size)
         m_image.fill(Qt::transparent);
 }
 
-void NoiseCanvas::takeKeptBlock(const QSize &size, qsizetype bytes)
+void OffscreenCanvas::takeKeptBlock(const QSize &size, qsizetype bytes)
 {
     KeptCanvas &canvas = kept();
     // A block that a lasting copy of an earlier image still shows is left to that copy.
@@ -118,6 +118,7 @@ void NoiseCanvas::takeKeptBlock(const QSize &size, qsizetype bytes)
         return; // the image never took the hold, which goes with it
     static_cast<void>(hold.release()); // the image's cleanup owns it now
     m_block = canvas.block;
+    m_bytes = bytes;
     canvas.leased = true;
     ++canvas.uses;
     if (!canvas.checkPending) {
@@ -127,7 +128,7 @@ void NoiseCanvas::takeKeptBlock(const QSize &size, qsizetype bytes)
     }
 }
 
-NoiseCanvas::~NoiseCanvas()
+OffscreenCanvas::~OffscreenCanvas()
 {
     if (!m_block)
         return;
@@ -135,18 +136,23 @@ NoiseCanvas::~NoiseCanvas()
         clearRows(m_clearedRows, m_image.height());
     } else {
         // Written through a copy, or shown by one: clear it when it is next handed out.
-        m_block->dirtyBytes = m_block->capacity;
+        markDirty();
     }
     m_image = QImage();
     kept().leased = false;
 }
 
-bool NoiseCanvas::ownsBlockAlone() const
+void OffscreenCanvas::markDirty()
+{
+    m_block->dirtyBytes = std::max(m_block->dirtyBytes, m_bytes);
+}
+
+bool OffscreenCanvas::ownsBlockAlone() const
 {
     return m_image.constBits() == m_block->data && m_image.isDetached();
 }
 
-void NoiseCanvas::clearRows(int first, int last)
+void OffscreenCanvas::clearRows(int first, int last)
 {
     if (!m_block || !ownsBlockAlone())
         return;
@@ -156,7 +162,7 @@ void NoiseCanvas::clearRows(int first, int last)
         return;
     // Rows cleared out of order would leave a gap that the destructor skips.
     if (first != m_clearedRows) {
-        m_block->dirtyBytes = m_block->capacity;
+        markDirty();
         return;
     }
     const qsizetype bytesPerLine = m_image.bytesPerLine();
@@ -164,7 +170,7 @@ void NoiseCanvas::clearRows(int first, int last)
     m_clearedRows = last;
 }
 
-bool NoiseCanvas::holdsMemory()
+bool OffscreenCanvas::holdsMemory()
 {
     return kept().block != nullptr;
 }

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-#ifndef EASEL_EFFECTS_NOISECANVAS_P_H
-#define EASEL_EFFECTS_NOISECANVAS_P_H
+#ifndef EASEL_EFFECTS_OFFSCREENCANVAS_P_H
+#define EASEL_EFFECTS_OFFSCREENCANVAS_P_H
 
 #include <QImage>
 #include <QSize>
@@ -14,12 +14,12 @@ namespace Easel {
 struct CanvasBlock;
 
 /*
- * The offscreen image of one noise draw, on memory that the noise effects of the process share
- * and keep between draws. A new image of a few megabytes is handed out by the system as fresh
- * pages, and faulting those in at every draw cost more than the whole noise: at 4000 x 3000 the
- * kernel took over half of the draw. One block of at most canvasBound bytes is kept instead,
- * serving every size up to its own, and given back once no noise has been drawn for
- * canvasIdleMilliseconds.
+ * The offscreen image of one effect draw (the noise's image of its source, the shadow's source
+ * rendered onto device pixels), on memory that the effects of the process share and keep between
+ * draws. A new image of a few megabytes is handed out by the system as fresh pages, and faulting
+ * those in at every draw cost more than the whole noise: at 4000 x 3000 the kernel took over half
+ * of the draw. One block of at most canvasBound bytes is kept instead, serving every size up to
+ * its own, and given back once no effect has drawn through it for canvasIdleMilliseconds.
  *
  * The kept block is transparent between draws: a draw clears the rows it has painted back to
  * transparent as it goes (clearRows(), while they are still in the cache), and the destructor
@@ -29,9 +29,10 @@ struct CanvasBlock;
  * a noisy item), one made off the application's thread, or one without an application whose event
  * loop could give the block back, gets an image of its own for the canvas's lifetime. Copies of
  * the image that outlive the canvas (a paint device that records the image rather than drawing
- * it) keep the block alive and unchanged; it is not handed out again while they exist.
+ * it, a retained shadow that keeps its source) keep the block alive and unchanged; it is not
+ * handed out again while they exist.
  */
-class NoiseCanvas
+class OffscreenCanvas
 {
 public:
     static constexpr qsizetype canvasBound = qsizetype(64) * 1024 * 1024;
@@ -39,11 +40,11 @@ public:
 
     // A transparent Format_ARGB32_Premultiplied image of \a size, one row after another without
     // padding; a null image for an empty size or where no memory could be had.
-    explicit NoiseCanvas(const QSize &size);
-    ~NoiseCanvas();
+    explicit OffscreenCanvas(const QSize &size);
+    ~OffscreenCanvas();
 
-    NoiseCanvas(const NoiseCanvas &) = delete;
-    NoiseCanvas &operator=(const NoiseCanvas &) = delete;
+    OffscreenCanvas(const OffscreenCanvas &) = delete;
+    OffscreenCanvas &operator=(const OffscreenCanvas &) = delete;
 
     QImage &image() { return m_image; }
 
@@ -62,12 +63,17 @@ private:
     // Whether the image still shows the kept block, and nothing else holds it, so that clearing
     // it touches nobody's pixels.
     bool ownsBlockAlone() const;
+    // Leaves the image's bytes for the next draw to clear.
+    void markDirty();
 
     QImage m_image;
     std::shared_ptr<CanvasBlock> m_block;
+    // The bytes of the block that the image covers, which a later draw must clear when this one
+    // could not.
+    qsizetype m_bytes = 0;
     int m_clearedRows = 0;
 };
 
 } // namespace Easel
 
-#endif // EASEL_EFFECTS_NOISECANVAS_P_H
+#endif // EASEL_EFFECTS_OFFSCREENCANVAS_P_H
