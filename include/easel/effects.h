@@ -420,20 +420,23 @@ public:
      * A retained shadow is drawn again as it is while the source's pixels, distance(),
      * blurRadius(), color() and the device pixel ratio stay as they were; any change makes it anew
      * at the next draw. On a graphics item drawn on a device of a whole pixel ratio (1, 2, ...),
-     * with the item padded by the effect lying wholly on the device, a repaint takes the image of
-     * the source that Qt keeps between draws, which lies there on whole device pixels, and knows
-     * it unchanged by its QPixmap::cacheKey(). Elsewhere (a widget, a ratio such as 1.25, an item
-     * over the device's edge) a repaint renders the source and compares its pixels with those the
-     * shadow was made from. When nothing changed a repaint then costs at most two image draws:
-     * where the painter composes over (its default mode) pixel for pixel, the shadow hidden
-     * beneath the source's opaque middle and the source's clear border are left out, with the
-     * same result. Qt's kept image is made for one device: once the effect finds it kept from
-     * another device, ratio or set of render hints (the scene drawn again with the same transform
-     * elsewhere), or no longer fit for the device, it drops it, which marks the item changed once,
-     * and renders its source itself from then on, until it is put on another source. The memory is
-     * two images per effect: the shadow, of its size in device pixels, 4 bytes a pixel,
-     * (width + 2 × distance) × (height + 2 × distance) of the padded source image, about 0.5 MiB
-     * for a 400 × 300 item at the default values; and the source image it was made from, about
+     * with the item padded by the effect lying wholly on the device and small enough for Qt's
+     * pixmap cache (QPixmapCache::cacheLimit()), a repaint takes the image of the source that Qt
+     * keeps between draws, which lies there on whole device pixels, and knows it unchanged by its
+     * QPixmap::cacheKey(). Elsewhere (a widget, a ratio such as 1.25, an item over the device's
+     * edge, an image larger than the pixmap cache, which Qt would render anew at every draw) a
+     * repaint renders the source and compares its pixels with those the shadow was made from: Qt
+     * tells an effect of a change to its source only once the scene processes its changes, after
+     * a paint that may follow the change at once. When nothing changed a repaint then costs at most
+     * two image draws: where the painter composes over (its default mode) pixel for pixel, the
+     * shadow hidden beneath the source's opaque middle and the source's clear border are left out,
+     * with the same result. Qt's kept image is made for one device: once the effect finds it kept
+     * from another device, ratio or set of render hints (the scene drawn again with the same
+     * transform elsewhere), or no longer fit for the device, it drops it, which marks the item
+     * changed once, and renders its source itself from then on, until it is put on another source.
+     * The memory is two images per effect: the shadow, of its size in device pixels, 4 bytes a
+     * pixel, (width + 2 × distance) × (height + 2 × distance) of the padded source image, about 0.5
+     * MiB for a 400 × 300 item at the default values; and the source image it was made from, about
      * 0.5 MiB there (shared with Qt's kept image where that is taken). Setting it to false gives
      * that memory back. Nothing else of the drawing changes.
      * Emits shadowRetainedChanged() when the setting changes.

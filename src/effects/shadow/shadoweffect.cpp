@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QWidget>
 
@@ -79,6 +80,18 @@ bool qtImageFitsDevicePixels(
         && ratio <= 16 && ratio == std::floor(ratio) && device->devicePixelRatioF() == ratio
         && toDevice.dx() == std::floor(toDevice.dx()) && toDevice.dy() == std::floor(toDevice.dy())
         && QRect(0, 0, device->width(), device->height()).contains(padded.toAlignedRect());
+}
+
+/*
+ * Whether Qt can keep its image of the source between draws: one larger than its pixmap cache
+ * holds is rendered anew at every draw onto fresh memory, which costs more than the effect's own
+ * rendering onto the memory it keeps.
+ */
+bool qtKeepsImageOf(const QRectF &padded, qreal ratio)
+{
+    const QRect whole = padded.toAlignedRect();
+    const double bytes = double(whole.width()) * ratio * double(whole.height()) * ratio * 4;
+    return bytes <= double(QPixmapCache::cacheLimit()) * 1024;
 }
 
 } // namespace
@@ -284,7 +297,8 @@ bool GraphicsEffectShadow::takeQtImage(const QPainter &painter, const QRectF &pa
 {
     if (m_qtImageRefused)
         return false;
-    if (!m_retained || !qtImageFitsDevicePixels(painter, padded, toDevice)) {
+    if (!m_retained || !qtImageFitsDevicePixels(painter, padded, toDevice)
+        || !qtKeepsImageOf(padded, toDevice.m11())) {
         if (m_qtImageKept)
             refuseQtImage();
         return false;
