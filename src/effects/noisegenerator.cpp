@@ -110,7 +110,6 @@ struct OpaqueStreams
     const std::uint32_t *gain[3];
     const std::uint32_t *loss[3];
     int length[3];
-    int lastStart;
 };
 
 // Adds the noise to the leading opaque pixels of pixels[0, count), one run of the table after
@@ -131,8 +130,8 @@ inline int addToOpaqueSpan(std::uint32_t *pixels, int count, int &p, std::uint32
             pixels + done, streams.gain[residue] + first, streams.loss[residue] + first, limit);
         done += run;
         p += 3 * run;
-        if (p > streams.lastStart)
-            p = nextStart(state, streams.lastStart);
+        if (p > NoiseGenerator::kLastStart)
+            p = nextStart(state, NoiseGenerator::kLastStart);
         if (run < limit)
             break; // a pixel that is not opaque
     }
@@ -522,7 +521,6 @@ void NoiseGenerator::applyRows(QImage &image, int first, int last)
         streams.loss[residue] = m_loss[residue].data();
         streams.length[residue] = int(m_gain[residue].size());
     }
-    streams.lastStart = kLastStart;
     const OpaqueSpanRoutine addToOpaqueSpan = opaqueSpanRoutine();
     const int width = image.width();
     const qsizetype stride = image.bytesPerLine();
