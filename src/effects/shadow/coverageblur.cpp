@@ -288,6 +288,27 @@ void spreadLine(const quint16 *values, int width, uchar *out)
 
 } // namespace
 
+void fillFromCoverage(const uchar *coverage, int count, const QRgb *fill, QRgb *out)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= count; x += 16) {
+        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coverage + x));
+        const uchar first = coverage[x];
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(values, _mm_set1_epi8(char(first)))) != 0xffff) {
+            for (int i = 0; i < 16; ++i)
+                out[x + i] = fill[coverage[x + i]];
+            continue;
+        }
+        const __m128i colour = _mm_set1_epi32(int(fill[first]));
+        for (int i = 0; i < 16; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + i), colour);
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = fill[coverage[x]];
+}
+
 void upscaleCoverageTwice(
     const CoveragePlane &half, const QRgb *fill, QImage &target, uchar *buffer)
 {
@@ -308,8 +329,7 @@ void upscaleCoverageTwice(
         const int lowerWeight = y == 0 ? 0 : y % 2 ? nearWeight : farWeight;
         interpolateLines(half.line(upper), half.line(lower), half.width, lowerWeight, values);
         spreadLine(values, half.width, spread);
-        for (int x = 0; x < covered && x < width; ++x)
-            out[x] = fill[spread[x]];
+        fillFromCoverage(spread, std::min(covered, width), fill, out);
         for (int x = covered; x < width; ++x)
             out[x] = fill[0];
     }

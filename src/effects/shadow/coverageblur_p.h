@@ -51,6 +51,10 @@ void blurCoverage(const CoveragePlane &plane, int weight, qint32 *columnState);
 void gatherCoverage(const QImage &image, const int *columns, const int *rows, bool halve,
     const CoveragePlane &plane);
 
+// out[x] = fill[coverage[x]] for every x below \a count. A shadow is mostly long runs of one
+// coverage (clear outside, full inside), which take their colour sixteen pixels at a time.
+void fillFromCoverage(const uchar *coverage, int count, const QRgb *fill, QRgb *out);
+
 /*
  * Scales \a half up to twice its size into \a target (Format_ARGB32_Premultiplied, two or three
  * pixels a side more than twice the half's), writing each pixel as fill[coverage]: the bytes of

@@ -188,10 +188,8 @@ void ShadowFilter::renderOwn(const Job &job, QImage &target, uchar *block)
     if (!job.halves) {
         // Unscaled, the blurred image lands on the transparent target as it is.
         for (int y = 0; y < size.height(); ++y) {
-            const uchar *in = coverage.line(y);
-            auto *out = reinterpret_cast<QRgb *>(target.scanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                out[x] = fill[in[x]];
+            fillFromCoverage(coverage.line(y), size.width(), fill.data(),
+                reinterpret_cast<QRgb *>(target.scanLine(y)));
         }
         return;
     }
