@@ -312,16 +312,20 @@ void TestShadowPieces::coverageUpscaleMatchesQtsPainter_data()
 {
     QTest::addColumn<QSize>("half");
     QTest::addColumn<QSize>("margin");
+    QTest::addColumn<int>("runLength");
 
-    QTest::newRow("one pixel") << QSize(1, 1) << QSize(0, 0);
-    QTest::newRow("one pixel, odd target") << QSize(1, 1) << QSize(1, 1);
-    QTest::newRow("one line") << QSize(9, 1) << QSize(1, 0);
-    QTest::newRow("one column") << QSize(1, 9) << QSize(0, 1);
-    QTest::newRow("a vector and a half") << QSize(12, 5) << QSize(1, 0);
-    QTest::newRow("vectors exactly") << QSize(16, 16) << QSize(0, 0);
-    QTest::newRow("odd") << QSize(37, 29) << QSize(1, 1);
+    QTest::newRow("one pixel") << QSize(1, 1) << QSize(0, 0) << 1;
+    QTest::newRow("one pixel, odd target") << QSize(1, 1) << QSize(1, 1) << 1;
+    QTest::newRow("one line") << QSize(9, 1) << QSize(1, 0) << 1;
+    QTest::newRow("one column") << QSize(1, 9) << QSize(0, 1) << 1;
+    QTest::newRow("a vector and a half") << QSize(12, 5) << QSize(1, 0) << 1;
+    QTest::newRow("vectors exactly") << QSize(16, 16) << QSize(0, 0) << 1;
+    QTest::newRow("odd") << QSize(37, 29) << QSize(1, 1) << 1;
     // Qt works through a line in pieces of 2048 pixels.
-    QTest::newRow("wider than Qt's line buffer") << QSize(1100, 3) << QSize(1, 1);
+    QTest::newRow("wider than Qt's line buffer") << QSize(1100, 3) << QSize(1, 1) << 1;
+    // Runs of one value, as clear and covered parts of a shadow give, broken at any place.
+    QTest::newRow("runs of one value") << QSize(101, 7) << QSize(1, 1) << 23;
+    QTest::newRow("runs a vector long") << QSize(64, 4) << QSize(0, 0) << 8;
 }
 
 // The library's two-fold upscale of a coverage plane against Qt's painter doing it, on every
@@ -330,13 +334,17 @@ void TestShadowPieces::coverageUpscaleMatchesQtsPainter()
 {
     QFETCH(QSize, half);
     QFETCH(QSize, margin);
+    QFETCH(int, runLength);
 
     QRandomGenerator random(quint32(half.width() * 131 + half.height()));
     std::vector<uchar> bits(size_t(half.width() * half.height()));
     QImage halfImage(half, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < half.height(); ++y) {
+        uchar value = 0;
         for (int x = 0; x < half.width(); ++x) {
-            const uchar value = uchar(random.bounded(256));
+            if (x % runLength == 0)
+                value
+                    = uchar(random.bounded(4) == 0 ? random.bounded(256) : random.bounded(2) * 255);
             bits[size_t(y * half.width() + x)] = value;
             reinterpret_cast<QRgb *>(halfImage.scanLine(y))[x] = QRgb(value) << 24;
         }
