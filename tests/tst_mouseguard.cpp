@@ -15,10 +15,14 @@
 
 namespace {
 
-// Records every mouse event that reaches it, to show that the guard passes all of them on.
+// Records the presses, releases and drag moves that reach it, to show that the guard passes all of
+// them on and which widget a drag reaches. Like any plain widget it ignores presses, so Qt hands
+// them on to its parent.
 class SpyWidget : public QWidget
 {
 public:
+    using QWidget::QWidget;
+
     QList<QEvent::Type> received;
 
 protected:
@@ -28,6 +32,7 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
             received.append(event->type());
             break;
         default:
@@ -133,9 +138,102 @@ template<typename Viewport> struct ViewportBesideWindow
     }
 };
 
+// How a test drags: through the window system, routed by Qt to the grabber or the widget under the
+// pointer, or sent by the application straight to a widget.
+enum class Delivery
+{
+    WindowSystem,
+    Sent
+};
+
+void pressLeft(QWidget *widget, Delivery delivery)
+{
+    if (delivery == Delivery::WindowSystem)
+        pressOn(widget);
+    else
+        send(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+}
+
+void moveLeft(QWidget *widget, Delivery delivery)
+{
+    if (delivery == Delivery::WindowSystem)
+        QTest::mouseMove(
+            widget->window()->windowHandle(), widget->mapTo(widget->window(), QPoint(7, 7)));
+    else
+        send(widget, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+}
+
+void releaseLeft(QWidget *widget, Delivery delivery)
+{
+    if (delivery == Delivery::WindowSystem)
+        releaseOn(widget);
+    else
+        send(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+
+// The widgets of a WindowWithViewport, as data tables name them.
+enum class Which
+{
+    Nobody,
+    Item,
+    Viewport,
+    Other
+};
+
+// A window with a view's viewport in it and, on the viewport, a plain widget that ignores presses;
+// another window beside it. Where the guard goes is up to each test.
+struct WindowWithViewport
+{
+    QWidget window;
+    QWidget *const viewport = new QWidget(&window);
+    SpyWidget *const item = new SpyWidget(viewport);
+    QWidget other;
+    GraphicsViewportMouseGuard guard;
+
+    WindowWithViewport()
+    {
+        viewport->setGeometry(20, 20, 70, 70);
+        item->setGeometry(10, 10, 40, 40);
+        showExposed(&window, QPoint(0, 0));
+        showExposed(&other, QPoint(200, 0));
+    }
+
+    QWidget *widget(Which which)
+    {
+        switch (which) {
+        case Which::Item:
+            return item;
+        case Which::Viewport:
+            return viewport;
+        case Which::Other:
+            return &other;
+        case Which::Nobody:
+            break;
+        }
+        return nullptr;
+    }
+};
+
+// Installs a guard on the whole application for one test, as a host may.
+class ApplicationWideInstall
+{
+public:
+    explicit ApplicationWideInstall(QObject *guard) : m_guard(guard)
+    {
+        QCoreApplication::instance()->installEventFilter(m_guard);
+    }
+    ~ApplicationWideInstall() { QCoreApplication::instance()->removeEventFilter(m_guard); }
+
+private:
+    QObject *const m_guard;
+    Q_DISABLE_COPY(ApplicationWideInstall)
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
+Q_DECLARE_METATYPE(Delivery)
+Q_DECLARE_METATYPE(Which)
 
 class TestMouseGuard : public QObject
 {
@@ -160,6 +258,12 @@ private Q_SLOTS:
     void hidingTheWidgetReleases();
     void applicationsOwnGrabIsKept();
     void grabTakenByAnotherWidgetIsLeftAlone();
+    void grabHeldByAnotherWidgetIsKept_data();
+    void grabHeldByAnotherWidgetIsKept();
+    void pressHandedOnToAGuardedParentTakesNoGrab_data();
+    void pressHandedOnToAGuardedParentTakesNoGrab();
+    void applicationWideGuardGrabsForThePressedWidget_data();
+    void applicationWideGuardGrabsForThePressedWidget();
     void guardHasItsOwnMetaObject();
     void plainEventsOfMouseTypesAreNoMouseEvents_data();
     void plainEventsOfMouseTypesAreNoMouseEvents();
@@ -432,6 +536,102 @@ void TestMouseGuard::grabTakenByAnotherWidgetIsLeftAlone()
     send(&taker, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
     send(&widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(QWidget::mouseGrabber(), &taker);
+}
+
+void TestMouseGuard::grabHeldByAnotherWidgetIsKept_data()
+{
+    // Which widget the application grabbed, and where the drag goes.
+    QTest::addColumn<Which>("holder");
+    QTest::addColumn<Delivery>("delivery");
+    QTest::newRow("child of the viewport, through the window")
+        << Which::Item << Delivery::WindowSystem;
+    QTest::newRow("child of the viewport, sent to it") << Which::Item << Delivery::Sent;
+    QTest::newRow("the viewport, through the window") << Which::Viewport << Delivery::WindowSystem;
+    QTest::newRow("another window, sent to the viewport's child") << Which::Other << Delivery::Sent;
+}
+
+void TestMouseGuard::grabHeldByAnotherWidgetIsKept()
+{
+    // QWidget::grabMouse() silently ends the grab of whichever widget holds it, so a guard that
+    // grabbed on a press its widget was handed on would take the application's grab away and
+    // then end it with the release.
+    QFETCH(Which, holder);
+    QFETCH(Delivery, delivery);
+    WindowWithViewport windows;
+    windows.window.installEventFilter(&windows.guard);
+    windows.viewport->installEventFilter(&windows.guard);
+    QWidget *const grabber = windows.widget(holder);
+    grabber->grabMouse();
+
+    pressLeft(windows.item, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), grabber);
+    moveLeft(windows.item, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), grabber);
+    releaseLeft(windows.item, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), grabber);
+}
+
+void TestMouseGuard::pressHandedOnToAGuardedParentTakesNoGrab_data()
+{
+    QTest::addColumn<Delivery>("delivery");
+    QTest::newRow("through the window") << Delivery::WindowSystem;
+    QTest::newRow("sent to the child") << Delivery::Sent;
+}
+
+void TestMouseGuard::pressHandedOnToAGuardedParentTakesNoGrab()
+{
+    // The child under the pointer ignores the press and Qt hands it on to the guarded window. A
+    // grab there would take the drag's moves from the child that was pressed.
+    QFETCH(Delivery, delivery);
+    WindowWithViewport windows;
+    windows.window.installEventFilter(&windows.guard);
+
+    pressLeft(windows.item, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    moveLeft(windows.item, delivery);
+    QVERIFY(windows.item->received.contains(QEvent::MouseMove));
+    releaseLeft(windows.item, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+
+    // Pressed where it has no child, the window is the first to receive the press and grabs.
+    pressLeft(&windows.window, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), &windows.window);
+    releaseLeft(&windows.window, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+void TestMouseGuard::applicationWideGuardGrabsForThePressedWidget_data()
+{
+    // Which widget the application grabbed beforehand, if any, and how the drag on the child of
+    // the viewport is delivered.
+    QTest::addColumn<Which>("holder");
+    QTest::addColumn<Delivery>("delivery");
+    QTest::newRow("no grab, through the window") << Which::Nobody << Delivery::WindowSystem;
+    QTest::newRow("no grab, sent") << Which::Nobody << Delivery::Sent;
+    QTest::newRow("grab on the child, through the window") << Which::Item << Delivery::WindowSystem;
+    QTest::newRow("grab in another window, sent") << Which::Other << Delivery::Sent;
+}
+
+void TestMouseGuard::applicationWideGuardGrabsForThePressedWidget()
+{
+    // Installed on the application, the guard sees the press at the child first and then at
+    // every parent that Qt hands it on to. Only the child may grab, and only if nobody holds the
+    // grab already.
+    QFETCH(Which, holder);
+    QFETCH(Delivery, delivery);
+    WindowWithViewport windows;
+    const ApplicationWideInstall install(&windows.guard);
+    QWidget *const grabber = windows.widget(holder);
+    if (grabber)
+        grabber->grabMouse();
+    QWidget *const duringTheDrag = grabber ? grabber : windows.item;
+
+    pressLeft(windows.item, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), duringTheDrag);
+    moveLeft(windows.item, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), duringTheDrag);
+    releaseLeft(windows.item, delivery);
+    QCOMPARE(QWidget::mouseGrabber(), grabber);
 }
 
 // Found by qobject_cast and reported by its own class name, as a QObject a host looks up.

@@ -36,7 +36,9 @@ HeldMouseGrab::~HeldMouseGrab()
 
 void HeldMouseGrab::take(QWidget *widget)
 {
-    if (QWidget::mouseGrabber() == widget)
+    // grabMouse() would silently end the grab of whoever holds it: the application's, or the one
+    // taken here for the widget that the press reached before Qt handed it on to a parent.
+    if (QWidget::mouseGrabber())
         return;
     forget();
     widget->grabMouse();

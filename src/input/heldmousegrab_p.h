@@ -31,8 +31,8 @@ public:
     // Ends a grab still held, as destroying the guard must.
     ~HeldMouseGrab() override;
 
-    // Makes \a widget the mouse grabber and watches for the end of the drag. A widget that
-    // already holds the grab, which its application took, is left to it.
+    // Makes \a widget the mouse grabber and watches for the end of the drag, unless any widget
+    // holds the grab already: that grab is left to its holder.
     void take(QWidget *widget);
     // Releases the grab if this object took it and the widget still holds it; forgets it anyway.
     void release();

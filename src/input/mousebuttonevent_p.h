@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointF>
 #include <QtGlobal>
 
 namespace Easel {
@@ -32,6 +33,16 @@ inline const MouseButtonEvent *mouseButtonEvent(const QEvent *event)
     return event->isSinglePointEvent() ? static_cast<const QSinglePointEvent *>(event) : nullptr;
 #else
     return dynamic_cast<const QMouseEvent *>(event);
+#endif
+}
+
+// Where \a event lies in the coordinates of the widget that receives it.
+inline QPointF mousePosition(const MouseButtonEvent &event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event.position();
+#else
+    return event.localPos();
 #endif
 }
 

@@ -3,6 +3,7 @@
 
 #include <easel/mouseguard.h>
 
+#include "firstpressreceiver_p.h"
 #include "heldmousegrab_p.h"
 #include "mousebuttonevent_p.h"
 
@@ -23,10 +24,11 @@ bool GraphicsViewportMouseGuard::eventFilter(QObject *watched, QEvent *event)
             // left drag must leave the grab alone. A plain event of these types has no button.
             const Easel::MouseButtonEvent *mouse = Easel::mouseButtonEvent(event);
             if (mouse && mouse->button() == Qt::LeftButton) {
-                if (type == QEvent::MouseButtonPress)
-                    m_grab->take(static_cast<QWidget *>(watched));
-                else
+                auto *const widget = static_cast<QWidget *>(watched);
+                if (type == QEvent::MouseButtonRelease)
                     m_grab->release();
+                else if (Easel::receivesThePressFirst(*widget, *mouse))
+                    m_grab->take(widget);
             }
         }
     }
