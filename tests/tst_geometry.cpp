@@ -774,6 +774,21 @@ void TestGeometry::resizeFactor_data()
         << origin << start << QPointF(-10, 100) << false << Qt::BottomRightSection << QSizeF(1, 1);
     QTest::newRow("projection past the anchor")
         << origin << start << QPointF(-50, -20) << true << Qt::BottomRightSection << QSizeF(1, 1);
+    // The current point lies on the perpendicular to the diagonal through the anchor, so the
+    // exact factor is zero: it must come out as zero, not a remainder of either sign.
+    QTest::newRow("projection exactly at the anchor")
+        << QPointF(6, -6) << QPointF(7, -9) << QPointF(-3, -9) << true << Qt::BottomRightSection
+        << QSizeF(0, 0);
+    QTest::newRow("projection exactly at the anchor, 3-4-5 diagonal")
+        << origin << QPointF(3, 4) << QPointF(-4, 3) << true << Qt::BottomRightSection
+        << QSizeF(0, 0);
+    // The diagonal is longer than the largest double; the anchor's 173 is below its last digit.
+    QTest::newRow("diagonal beyond the range of double")
+        << QPointF(0, -173) << QPointF(kMax, kMax) << QPointF(kMax / 2, kMax / 2) << true
+        << Qt::BottomRightSection << QSizeF(0.5, 0.5);
+    QTest::newRow("diagonal beyond the range of double, off the line")
+        << QPointF(0, -173) << QPointF(kMax, kMax) << QPointF(kMax / 4, kMax / 2) << true
+        << Qt::BottomRightSection << QSizeF(0.375, 0.375);
     QTest::newRow("level with the anchor gives zero")
         << origin << start << QPointF(0, 100) << false << Qt::BottomRightSection << QSizeF(0, 2);
     QTest::newRow("zero extent before keeps factor 1")
@@ -801,9 +816,11 @@ void TestGeometry::resizeFactor()
     QFETCH(Qt::WindowFrameSection, section);
     QFETCH(QSizeF, expected);
 
+    // Every expected factor is a double, and the factor is the exact ratio rounded once.
     const QSizeF actual = CalculateResizeFactor(anchor, start, current, keepAspectRatio, section);
-    QVERIFY2(close(actual.width(), expected.width()) && close(actual.height(), expected.height()),
-        qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+    QVERIFY2(sameEntry(actual.width(), expected.width())
+            && sameEntry(actual.height(), expected.height()),
+        qPrintable(QStringLiteral("%1 x %2").arg(number(actual.width()), number(actual.height()))));
 }
 
 void TestGeometry::resizeKeepingAspectGivesEqualFactors_data()

@@ -133,7 +133,9 @@ EASEL_EXPORT QTransform RescaleTransform(
  * ratio of the extent from the anchor now to the extent before. With \a keepAspectRatio the
  * current point is first projected onto the line through \a start and \a anchor, and both
  * factors are one number, the ratio of the projected point's distance from the anchor to the
- * start's, measured along that line. Without it, the left and right edges keep the height factor
+ * start's, measured along that line: the exact ratio of the given coordinates, rounded once, at
+ * every magnitude up to the largest double. A projection that falls exactly on the anchor gives
+ * the factor 0. Without it, the left and right edges keep the height factor
  * at 1 and the top and bottom edges keep the width factor at 1; other \a section values pin
  * nothing.
  *
