@@ -173,6 +173,8 @@ private Q_SLOTS:
     void uniformRoundTrip_data();
     void uniformRoundTrip();
     void uniformOfZeroExtentRectangle();
+    void toUniformRoundsTheExactMoveOnce_data();
+    void toUniformRoundsTheExactMoveOnce();
     void uniformRoundTripOfAnyRectangle_data();
     void uniformRoundTripOfAnyRectangle();
     void rescale_data();
@@ -542,6 +544,41 @@ void TestGeometry::uniformOfZeroExtentRectangle()
     QCOMPARE(uniform.dy(), 0.5);
     const QTransform still = ToUniform(QRectF(0, 0, 0, 0), QTransform());
     QVERIFY(std::isnan(still.dx()) || still.dx() == 0.0);
+}
+
+void TestGeometry::toUniformRoundsTheExactMoveOnce_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<double>("moveX");
+    QTest::addColumn<double>("moveY");
+
+    // The translation takes back nearly all of the move of the centre, c·L − c, so that what is
+    // left is far below the terms themselves, and a small extent magnifies it. The expected
+    // moves are the exact rational values, (c·L + t − c) / extent, rounded to double.
+    QTest::newRow("rectangle 1e-12 high")
+        << QRectF(250, 1000, 3, 1e-12) << affine(1, 0.3, 0, 1.1, 0, -0x1.5ee666666666bp+7) << 0.0
+        << 0x1.5a6877556ccffp-8;
+    QTest::newRow("rectangle 1e-12 wide")
+        << QRectF(1000, 250, 1e-12, 3) << affine(1.1, 0, 0.3, 1, -0x1.5ee666666666bp+7, 0)
+        << 0x1.5a6877556ccffp-8 << 0.0;
+    QTest::newRow("far rectangle, terms near 1e299")
+        << QRectF(1e300, 0, 1e280, 1) << affine(1.1, 0, 0, 1, -0x1.31cfd3999f7b5p+993, 0)
+        << -0x1.9c057fc71f982p+8 << 0.0;
+}
+
+void TestGeometry::toUniformRoundsTheExactMoveOnce()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QTransform, transform);
+    QFETCH(double, moveX);
+    QFETCH(double, moveY);
+
+    const QTransform uniform = ToUniform(rect, transform);
+    QVERIFY2(uniform.dx() == moveX && uniform.dy() == moveY,
+        qPrintable(
+            QStringLiteral("move (%1, %2), exact (%3, %4)")
+                .arg(number(uniform.dx()), number(uniform.dy()), number(moveX), number(moveY))));
 }
 
 void TestGeometry::uniformRoundTripOfAnyRectangle_data()
