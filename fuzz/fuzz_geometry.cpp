@@ -7,12 +7,15 @@
 // holds at every magnitude: the scale of an affine transform does not depend on its
 // translation; a scale of any non-zero size keeps its rotation, through SetRotation too; swapping
 // width and height in RescaleTransform's sizes swaps its result, and finite sizes give no NaN; a
-// keep-aspect drag gives one factor for both axes; and the uniform round trip of a finite affine
-// transform stays finite.
+// keep-aspect drag gives one factor for both axes, exactly zero where the handle moves the
+// corner exactly onto the anchor; the uniform round trip of a finite affine transform stays
+// finite; and a draw context's sizes and painter scale follow ExtractScale().
+#include "common/imagelimits_p.h"
 #include "fuzzinput.h"
 #include "geometry/exactaffine_p.h"
 #include "transformentries.h"
 
+#include <easel/cacheddrawer.h>
 #include <easel/geometry.h>
 
 #include <cfloat>
@@ -64,6 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(rotated.m13() == 0.0 && rotated.m23() == 0.0 && rotated.m33() == 1.0);
 
     const QRectF rect = input.rect();
+    // A draw context's sizes and painter scale are the rectangle's under ExtractScale().
+    DrawContext context(nullptr, rect, transform);
+    check(context.cacheSize()
+        == QSize(truncateToInt(rect.width() * scale.width() + 0.5),
+            truncateToInt(rect.height() * scale.height() + 0.5)));
+    const QTransform painterScale = context.painterTransform();
+    check(sameEntry(painterScale.m11(), scale.width())
+        && sameEntry(painterScale.m22(), scale.height()));
+
     const QTransform roundTrip = FromUniform(rect, ToUniform(rect, transform));
     if (isExactlyAffine(transform) && allFinite(transform) && std::isfinite(rect.x())
         && std::isfinite(rect.y()) && std::isfinite(rect.width()) && std::isfinite(rect.height())
@@ -94,6 +106,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QPointF before = anchor - start;
     if (keepAspect && !qFuzzyIsNull(before.x()) && !qFuzzyIsNull(before.y()))
         check(sameEntry(factor.width(), factor.height()));
+
+    // A handle dragged along the perpendicular to the diagonal through the anchor, here the
+    // origin, moves the frame's corner exactly onto the anchor: the factor is exactly zero on
+    // each axis that had an extent, unless the start itself lay on the anchor.
+    const double perpendicularScale = std::ldexp(1.0, input.read<int8_t>() % 64);
+    const auto exactlyScalable = [](double value) {
+        return value == 0.0 || (std::abs(value) >= 0x1p-900 && std::abs(value) <= 0x1p900);
+    };
+    if (exactlyScalable(start.x()) && exactlyScalable(start.y())) {
+        const QPointF origin(0.0, 0.0);
+        const QPointF perpendicular(
+            start.y() * perpendicularScale, -start.x() * perpendicularScale);
+        const QSizeF level = CalculateResizeFactor(origin, start, perpendicular, true, section);
+        const QPointF extent = origin - start;
+        check(level == QSizeF()
+            || (level.width() == (qFuzzyIsNull(extent.x()) ? 1.0 : 0.0)
+                && level.height() == (qFuzzyIsNull(extent.y()) ? 1.0 : 0.0)));
+    }
 
     // The same transform moved elsewhere has the same scale, to the bit.
     const QTransform moved(transform.m11(), transform.m12(), transform.m21(), transform.m22(),

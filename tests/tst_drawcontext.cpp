@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 #include <easel/cacheddrawer.h>
+#include <easel/geometry.h>
 
 #include "common/imagelimits_p.h"
+#include "transformentries.h"
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -116,6 +118,11 @@ void TestDrawContext::contextSizes_data()
                                  << QSize(100, 50) << QSize(INT_MAX, INT_MAX);
     QTest::newRow("NaN transform") << QRectF(0, 0, 100, 50) << QTransform::fromScale(kNaN, kNaN)
                                    << QSize(100, 50) << QSize(0, 0);
+    // Qt's type() takes these entries for zero, ExtractScale() does not: the x step
+    // (1e-12, 1e-13) and the y step (-1e-20, 1.75) give the factors 0.1741 and 1.7413.
+    QTest::newRow("off-diagonal entries below 1e-12")
+        << QRectF(0, 0, 26, 26) << QTransform(1e-12, 1e-13, -1e-20, 1.75, 0, 0) << QSize(26, 26)
+        << QSize(5, 45);
 }
 
 void TestDrawContext::contextSizes()
@@ -128,6 +135,18 @@ void TestDrawContext::contextSizes()
     DrawContext context(nullptr, rect, transform);
     QCOMPARE(context.boundSize(), bound);
     QCOMPARE(context.cacheSize(), cache);
+
+    // The painter's scale is ExtractScale()'s, to the bit, whatever the transform.
+    const QSizeF scale = ExtractScale(transform);
+    const QTransform painterTransform = context.painterTransform();
+    QVERIFY2(Easel::sameEntry(painterTransform.m11(), scale.width())
+            && Easel::sameEntry(painterTransform.m22(), scale.height())
+            && painterTransform.type() <= QTransform::TxScale,
+        qPrintable(QStringLiteral("painter scale %1 x %2, ExtractScale() %3 x %4")
+                       .arg(painterTransform.m11(), 0, 'g', 17)
+                       .arg(painterTransform.m22(), 0, 'g', 17)
+                       .arg(scale.width(), 0, 'g', 17)
+                       .arg(scale.height(), 0, 'g', 17)));
 
     // The variants add data only the host reads.
     DrawContextSVG svg(nullptr, rect, transform, 42);

@@ -173,6 +173,8 @@ private Q_SLOTS:
     void uniformRoundTrip_data();
     void uniformRoundTrip();
     void uniformOfZeroExtentRectangle();
+    void toUniformRoundsTheExactMoveOnce_data();
+    void toUniformRoundsTheExactMoveOnce();
     void uniformRoundTripOfAnyRectangle_data();
     void uniformRoundTripOfAnyRectangle();
     void rescale_data();
@@ -544,6 +546,41 @@ void TestGeometry::uniformOfZeroExtentRectangle()
     QVERIFY(std::isnan(still.dx()) || still.dx() == 0.0);
 }
 
+void TestGeometry::toUniformRoundsTheExactMoveOnce_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<double>("moveX");
+    QTest::addColumn<double>("moveY");
+
+    // The translation takes back nearly all of the move of the centre, c·L − c, so that what is
+    // left is far below the terms themselves, and a small extent magnifies it. The expected
+    // moves are the exact rational values, (c·L + t − c) / extent, rounded to double.
+    QTest::newRow("rectangle 1e-12 high")
+        << QRectF(250, 1000, 3, 1e-12) << affine(1, 0.3, 0, 1.1, 0, -0x1.5ee666666666bp+7) << 0.0
+        << 0x1.5a6877556ccffp-8;
+    QTest::newRow("rectangle 1e-12 wide")
+        << QRectF(1000, 250, 1e-12, 3) << affine(1.1, 0, 0.3, 1, -0x1.5ee666666666bp+7, 0)
+        << 0x1.5a6877556ccffp-8 << 0.0;
+    QTest::newRow("far rectangle, terms near 1e299")
+        << QRectF(1e300, 0, 1e280, 1) << affine(1.1, 0, 0, 1, -0x1.31cfd3999f7b5p+993, 0)
+        << -0x1.9c057fc71f982p+8 << 0.0;
+}
+
+void TestGeometry::toUniformRoundsTheExactMoveOnce()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QTransform, transform);
+    QFETCH(double, moveX);
+    QFETCH(double, moveY);
+
+    const QTransform uniform = ToUniform(rect, transform);
+    QVERIFY2(uniform.dx() == moveX && uniform.dy() == moveY,
+        qPrintable(
+            QStringLiteral("move (%1, %2), exact (%3, %4)")
+                .arg(number(uniform.dx()), number(uniform.dy()), number(moveX), number(moveY))));
+}
+
 void TestGeometry::uniformRoundTripOfAnyRectangle_data()
 {
     QTest::addColumn<quint32>("seed");
@@ -774,6 +811,21 @@ void TestGeometry::resizeFactor_data()
         << origin << start << QPointF(-10, 100) << false << Qt::BottomRightSection << QSizeF(1, 1);
     QTest::newRow("projection past the anchor")
         << origin << start << QPointF(-50, -20) << true << Qt::BottomRightSection << QSizeF(1, 1);
+    // The current point lies on the perpendicular to the diagonal through the anchor, so the
+    // exact factor is zero: it must come out as zero, not a remainder of either sign.
+    QTest::newRow("projection exactly at the anchor")
+        << QPointF(6, -6) << QPointF(7, -9) << QPointF(-3, -9) << true << Qt::BottomRightSection
+        << QSizeF(0, 0);
+    QTest::newRow("projection exactly at the anchor, 3-4-5 diagonal")
+        << origin << QPointF(3, 4) << QPointF(-4, 3) << true << Qt::BottomRightSection
+        << QSizeF(0, 0);
+    // The diagonal is longer than the largest double; the anchor's 173 is below its last digit.
+    QTest::newRow("diagonal beyond the range of double")
+        << QPointF(0, -173) << QPointF(kMax, kMax) << QPointF(kMax / 2, kMax / 2) << true
+        << Qt::BottomRightSection << QSizeF(0.5, 0.5);
+    QTest::newRow("diagonal beyond the range of double, off the line")
+        << QPointF(0, -173) << QPointF(kMax, kMax) << QPointF(kMax / 4, kMax / 2) << true
+        << Qt::BottomRightSection << QSizeF(0.375, 0.375);
     QTest::newRow("level with the anchor gives zero")
         << origin << start << QPointF(0, 100) << false << Qt::BottomRightSection << QSizeF(0, 2);
     QTest::newRow("zero extent before keeps factor 1")
@@ -801,9 +853,11 @@ void TestGeometry::resizeFactor()
     QFETCH(Qt::WindowFrameSection, section);
     QFETCH(QSizeF, expected);
 
+    // Every expected factor is a double, and the factor is the exact ratio rounded once.
     const QSizeF actual = CalculateResizeFactor(anchor, start, current, keepAspectRatio, section);
-    QVERIFY2(close(actual.width(), expected.width()) && close(actual.height(), expected.height()),
-        qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
+    QVERIFY2(sameEntry(actual.width(), expected.width())
+            && sameEntry(actual.height(), expected.height()),
+        qPrintable(QStringLiteral("%1 x %2").arg(number(actual.width()), number(actual.height()))));
 }
 
 void TestGeometry::resizeKeepingAspectGivesEqualFactors_data()

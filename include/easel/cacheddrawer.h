@@ -148,7 +148,7 @@ struct EASEL_EXPORT DrawContext
 
     /*!
      * \brief Returns the pure scale from logical coordinates to device pixels: the transform's
-     * scale factors without its rotation, shear or translation.
+     * scale factors as ExtractScale() reports them, without its rotation, shear or translation.
      */
     QTransform painterTransform();
 

@@ -86,11 +86,13 @@ EASEL_EXPORT QTransform SetRotation(const QTransform &transform, double angle);
  * rectangle with FromUniform(). A rectangle of zero width or height gives an infinite or NaN
  * translation on that axis.
  *
- * For an affine transform the movement is worked out exactly to rounding for any finite
- * rectangle and transform, also where the centre or its image lies beyond the range of double.
- * A movement of more widths or heights than a double holds (a 1e-300 rectangle moved by 1e10)
- * is held at the largest finite double of its sign. A projective transform's movement is that
- * of the centre of its bounding rectangle of \a rect, as QTransform::mapRect() gives it.
+ * For an affine transform the movement is the exact value rounded once, for any finite
+ * rectangle and transform: also where the centre or its image lies beyond the range of double,
+ * and where the translation takes back nearly all of the move of a rectangle far smaller than
+ * its distance from the origin. A movement of more widths or heights than a double holds (a
+ * 1e-300 rectangle moved by 1e10) is held at the largest finite double of its sign. A projective
+ * transform's movement is that of the centre of its bounding rectangle of \a rect, as
+ * QTransform::mapRect() gives it.
  */
 EASEL_EXPORT QTransform ToUniform(const QRectF &rect, const QTransform &transform);
 
@@ -133,7 +135,9 @@ EASEL_EXPORT QTransform RescaleTransform(
  * ratio of the extent from the anchor now to the extent before. With \a keepAspectRatio the
  * current point is first projected onto the line through \a start and \a anchor, and both
  * factors are one number, the ratio of the projected point's distance from the anchor to the
- * start's, measured along that line. Without it, the left and right edges keep the height factor
+ * start's, measured along that line: the exact ratio of the given coordinates, rounded once, at
+ * every magnitude up to the largest double. A projection that falls exactly on the anchor gives
+ * the factor 0. Without it, the left and right edges keep the height factor
  * at 1 and the top and bottom edges keep the width factor at 1; other \a section values pin
  * nothing.
  *

@@ -12,10 +12,10 @@
 namespace Easel {
 
 /*
- * ExtractScale() of \a transform. A transform without rotation or shear and with positive,
- * finite entries (every view that is only zoomed and moved) has its diagonal as its scale, which
- * ExtractScale() also returns for it, bit for bit; skipping the rotation it would compute, undo
- * and map saves most of the time of a cache hit on a small image.
+ * ExtractScale() of \a transform, bit for bit. A transform whose off-diagonal and perspective
+ * entries are exactly zero and whose diagonal is positive and finite (every view that is only
+ * zoomed and moved) has its diagonal as its scale; skipping the rotation ExtractScale() would
+ * work out saves most of the time of a cache hit on a small image.
  */
 QSizeF deviceScale(const QTransform &transform);
 

@@ -6,6 +6,7 @@
 
 #include "common/imagelimits_p.h"
 #include "devicescale_p.h"
+#include "geometry/exactaffine_p.h"
 
 #include <cmath>
 
@@ -13,9 +14,11 @@ namespace Easel {
 
 QSizeF deviceScale(const QTransform &transform)
 {
-    if (transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0
-        && std::isfinite(transform.m11()) && std::isfinite(transform.m22())
-        && std::isfinite(transform.dx()) && std::isfinite(transform.dy()))
+    // The entries themselves, not QTransform::type(): that takes entries within 1e-12 of zero
+    // for zero, while ExtractScale() does not.
+    if (transform.m12() == 0.0 && transform.m21() == 0.0 && isExactlyAffine(transform)
+        && transform.m11() > 0 && transform.m22() > 0 && std::isfinite(transform.m11())
+        && std::isfinite(transform.m22()))
         return QSizeF(transform.m11(), transform.m22());
     return ExtractScale(transform);
 }

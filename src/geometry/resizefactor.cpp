@@ -3,32 +3,37 @@
 
 #include <easel/geometry.h>
 
+#include "exactquotient_p.h"
+
 #include <cmath>
+
+using Easel::exactQuotient;
 
 namespace {
 
-// The drag with the aspect ratio kept: the current point projected onto the line through start
-// and anchor, and the ratio of its distance from the anchor to the start's, measured along that
-// line. The ratio is the factor of both axes, one number, so they are exactly equal. The unit
-// step is worked out from the extent itself: Qt's QLineF::unitVector adds it to the start point
-// and takes it off again, which loses its last digits far from the origin and all of it once
-// the start point is more than 2^53 times the step away. With start equal to anchor the step is
-// NaN, which later makes both factors 1.
-struct DiagonalDrag
+/*
+ * The factor of both axes with the aspect ratio kept: the current point projected onto the line
+ * through start and anchor, as the ratio of its distance from the anchor to the start's along
+ * that line, (e · w) / (e · e) with e = anchor − start and w = anchor − current. One number, so
+ * the two axes are exactly equal. It is taken from the coordinates themselves, exactly, and
+ * rounded once: a unit vector along the line would leave a remainder where the projection is
+ * exactly zero, and a length near the end of the range of double would overflow. With start
+ * equal to anchor there is no line and the ratio is NaN, which later makes both factors 1.
+ */
+double diagonalRatio(QPointF anchor, QPointF start, QPointF current)
 {
-    QPointF projected;
-    double ratio = 1;
-};
-
-DiagonalDrag projectOntoDiagonal(QPointF point, QPointF start, QPointF anchor)
-{
-    const QPointF extent = anchor - start;
-    const double length = std::hypot(extent.x(), extent.y());
-    const double ux = extent.x() / length;
-    const double uy = extent.y() / length;
-    const double t = ux * (point.x() - start.x()) + uy * (point.y() - start.y());
-    const double remaining = ux * (anchor.x() - point.x()) + uy * (anchor.y() - point.y());
-    return {QPointF(start.x() + ux * t, start.y() + uy * t), remaining / length};
+    const double ax = anchor.x(), ay = anchor.y(), sx = start.x(), sy = start.y();
+    const double cx = current.x(), cy = current.y();
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(sx) || !std::isfinite(sy)
+        || !std::isfinite(cx) || !std::isfinite(cy)) {
+        const QPointF extent = anchor - start;
+        const QPointF remaining = anchor - current;
+        return (extent.x() * remaining.x() + extent.y() * remaining.y())
+            / (extent.x() * extent.x() + extent.y() * extent.y());
+    }
+    return exactQuotient(
+        {{ax, ax}, {-ax, cx}, {-sx, ax}, {sx, cx}, {ay, ay}, {-ay, cy}, {-sy, ay}, {sy, cy}},
+        {{ax, ax}, {-2.0, ax, sx}, {sx, sx}, {ay, ay}, {-2.0, ay, sy}, {sy, sy}});
 }
 
 double axisFactor(double before, double now)
@@ -44,11 +49,12 @@ QSizeF Easel::CalculateResizeFactor(QPointF anchor, QPointF start, QPointF curre
     const QPointF before = anchor - start;
     double fx = 1.0, fy = 1.0;
     if (keepAspectRatio) {
-        const DiagonalDrag drag = projectOntoDiagonal(current, start, anchor);
-        if (before == anchor - drag.projected)
+        const double ratio = diagonalRatio(anchor, start, current);
+        // The extent now is the extent before times the ratio, along the diagonal.
+        if (before == QPointF(before.x() * ratio, before.y() * ratio))
             return QSizeF();
-        fx = qFuzzyIsNull(before.x()) ? 1.0 : drag.ratio;
-        fy = qFuzzyIsNull(before.y()) ? 1.0 : drag.ratio;
+        fx = qFuzzyIsNull(before.x()) ? 1.0 : ratio;
+        fy = qFuzzyIsNull(before.y()) ? 1.0 : ratio;
     } else {
         const QPointF now = anchor - current;
         if (before == now)

@@ -4,8 +4,13 @@
 #include <easel/geometry.h>
 
 #include "exactaffine_p.h"
+#include "exactquotient_p.h"
 #include "productsum_p.h"
 
+#include <cfloat>
+#include <cmath>
+
+using Easel::exactQuotient;
 using Easel::ProductSum;
 
 namespace {
@@ -44,25 +49,60 @@ ProductSum &addCentreTimes(ProductSum &sum, double start, double extent, double 
     return sum.add(start, factor).add(extent, 0.5, factor);
 }
 
+// How a transform carries a point onto one axis: the entries that take x and y there (m11 and
+// m21 for the x axis), its translation along it, and the identity's entries for the same axis.
+struct AxisMapping
+{
+    double fromX;
+    double fromY;
+    double translation;
+    double identityX;
+    double identityY;
+};
+
+// The move of the centre along one axis in extents of that axis, (c·L + t − c) / extent, with
+// the centre taken apart as start + extent / 2. Where everything is finite and the extent is not
+// zero, the sum is taken exactly and the quotient rounded once: the terms may be far larger
+// than what is left of them, and a small extent magnifies what is left. Otherwise the IEEE
+// arithmetic of the sum carries the infinity or NaN over.
+double centreMovement(const QRectF &rect, const AxisMapping &axis, double extent)
+{
+    const double x = rect.x(), y = rect.y(), width = rect.width(), height = rect.height();
+    const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(width)
+        && std::isfinite(height) && std::isfinite(axis.fromX) && std::isfinite(axis.fromY)
+        && std::isfinite(axis.translation);
+    if (!finite || extent == 0.0) {
+        ProductSum sum;
+        addCentreTimes(sum, x, width, axis.fromX - axis.identityX);
+        addCentreTimes(sum, y, height, axis.fromY - axis.identityY).add(axis.translation);
+        return sum.dividedBy(extent);
+    }
+    const double movement = exactQuotient(
+        {{x, axis.fromX}, {-axis.identityX, x}, {width, 0.5, axis.fromX},
+            {width, -0.5, axis.identityX}, {y, axis.fromY}, {-axis.identityY, y},
+            {height, 0.5, axis.fromY}, {height, -0.5, axis.identityY}, {axis.translation}},
+        {{extent}});
+    return std::isinf(movement) ? std::copysign(DBL_MAX, movement) : movement;
+}
+
 } // namespace
 
 // For an affine transform with linear part L and translation t, the uniform form keeps L and
 // counts the move of the centre c, c·L + t − c, in widths and heights. Qt's products and
 // mappings would take entries within 1e-12 of zero for zero and would lose a small
-// translation against a large one; worked out entry by entry in a sum that keeps its own
-// exponent, the move is exact to rounding for any finite input.
+// translation against a large one; worked out entry by entry, the move is the exact value
+// rounded once for any finite input.
 QTransform Easel::ToUniform(const QRectF &rect, const QTransform &transform)
 {
     if (!isExactlyAffine(transform))
         return projectiveToUniform(rect, transform);
 
-    ProductSum moveX, moveY;
-    addCentreTimes(moveX, rect.x(), rect.width(), transform.m11() - 1.0);
-    addCentreTimes(moveX, rect.y(), rect.height(), transform.m21()).add(transform.dx());
-    addCentreTimes(moveY, rect.x(), rect.width(), transform.m12());
-    addCentreTimes(moveY, rect.y(), rect.height(), transform.m22() - 1.0).add(transform.dy());
-    return QTransform(transform.m11(), transform.m12(), transform.m21(), transform.m22(),
-        moveX.dividedBy(rect.width()), moveY.dividedBy(rect.height()));
+    const double moveX = centreMovement(
+        rect, {transform.m11(), transform.m21(), transform.dx(), 1.0, 0.0}, rect.width());
+    const double moveY = centreMovement(
+        rect, {transform.m12(), transform.m22(), transform.dy(), 0.0, 1.0}, rect.height());
+    return QTransform(
+        transform.m11(), transform.m12(), transform.m21(), transform.m22(), moveX, moveY);
 }
 
 // The uniform transform with linear part L and translation (u, v) stands for
