@@ -261,7 +261,7 @@ void GraphicsEffectShadow::draw(QPainter *painter)
             * toDevice.inverted();
         // Device pixels per logical unit: the device's ratio, or the scale at which a widget is
         // rendered onto a finer image.
-        ratio = std::sqrt(std::abs(toDevice.determinant()));
+        ratio = Easel::devicePixelsPerUnit(toDevice);
     } else if (source.isNull()) {
         QPoint offset(0, 0);
         source = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
