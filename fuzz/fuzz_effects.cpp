@@ -3,7 +3,8 @@
 
 // The shadow, clip, rotated clip path, background and noise effects on arbitrary distances,
 // radii, colours, rectangles, angles, paths and painter opacities, rendered through a real
-// scene. Beyond the sanitizers' checks it asserts that rendering leaves the painter as it was.
+// scene, and again turned, zoomed and at a device pixel ratio. Beyond the sanitizers' checks it
+// asserts that rendering leaves the painter as it was.
 #include "fuzzinput.h"
 
 #include <easel/effects.h>
@@ -148,5 +149,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (input.flag())
         item->setGraphicsEffect(makeEffect(input)); // deletes the previous one
     scene.render(&painter, QRectF(0, 0, 64 / zoom, 64 / zoom), scene.sceneRect());
+    painter.end();
+
+    // Once more as a high-DPI view would show it: an item turned and scaled so that undoing the
+    // world leaves rounding error in the device pixel ratio (30 degrees and 1.5), a fractional
+    // zoom that puts the source between pixels, and the blur radii on either side of where the
+    // blur halves its image, up to large ones. Read last, so that the seeds keep their meaning.
+    static const double angles[] = {30, 31, 45, 60, -30, 90};
+    static const double scales[] = {1.5, 1, 2, 0.75};
+    static const double zooms[] = {1.25, 1.5, 1.75, 1};
+    static const double ratios[] = {1, 1.25, 2, 1.5};
+    static const double radii[] = {4, 8, 12, 16, 20, 31, 3.999, 64};
+    const auto pick = [&input](const auto &values) {
+        return values[input.read<uint8_t>() % (sizeof(values) / sizeof(values[0]))];
+    };
+    item->setRotation(pick(angles));
+    item->setScale(pick(scales));
+    const double turnedZoom = pick(zooms);
+    const double ratio = pick(ratios);
+    if (auto *shadow = qobject_cast<GraphicsEffectShadow *>(item->graphicsEffect())) {
+        shadow->setBlurRadius(pick(radii));
+        shadow->setDistance(input.flag() ? input.interestingReal() : 4.0);
+    }
+    QImage fine(QSize(64, 64) * ratio, QImage::Format_ARGB32_Premultiplied);
+    fine.setDevicePixelRatio(ratio);
+    fine.fill(Qt::transparent);
+    QPainter finePainter(&fine);
+    finePainter.scale(turnedZoom, turnedZoom);
+    const QTransform fineBefore = finePainter.worldTransform();
+    scene.render(&finePainter, QRectF(0, 0, 64 / turnedZoom, 64 / turnedZoom), scene.sceneRect());
+    check(finePainter.worldTransform() == fineBefore);
+    check(finePainter.opacity() == 1.0);
     return 0;
 }

@@ -12,11 +12,15 @@
 #include "testimages.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QPointer>
+#include <QWidget>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -33,6 +37,8 @@ private Q_SLOTS:
     void propertiesNotifyChanges();
     void settersRepaintOnlyWhenTheReachChanges_data();
     void settersRepaintOnlyWhenTheReachChanges();
+    void settingTheValueHeldWhilePaintingLeavesTheViewIdle_data();
+    void settingTheValueHeldWhilePaintingLeavesTheViewIdle();
     void drawRestoresPainterState_data();
     void drawRestoresPainterState();
     void parentOwnsEffect();
@@ -231,17 +237,25 @@ void TestEffectConventions::settersRepaintOnlyWhenTheReachChanges_data()
     QTest::newRow("shadow colour") << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
         shadowOf(effect)->setColor(Qt::red);
     }) << false;
-    // The shadow's reach decides its bounding rectangle, which its setters update even for the
-    // value it already has.
+    // The shadow's reach decides its bounding rectangle, which its setters update when the reach
+    // changes, and leave alone for the value it already has.
+    QTest::newRow("shadow distance") << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
+        shadowOf(effect)->setDistance(6.0);
+    }) << true;
+    QTest::newRow("shadow blur radius")
+        << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
+               shadowOf(effect)->setBlurRadius(2.5);
+           })
+        << true;
     QTest::newRow("shadow distance, same value")
         << shadow
         << EffectChange([shadowOf](QGraphicsEffect *effect) { shadowOf(effect)->setDistance(4.0); })
-        << true;
+        << false;
     QTest::newRow("shadow blur radius, same value")
         << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
                shadowOf(effect)->setBlurRadius(10.0);
            })
-        << true;
+        << false;
 }
 
 void TestEffectConventions::settersRepaintOnlyWhenTheReachChanges()
@@ -264,6 +278,139 @@ void TestEffectConventions::settersRepaintOnlyWhenTheReachChanges()
     QCoreApplication::processEvents();
 
     QCOMPARE(!changed.isEmpty(), repaints);
+}
+
+void TestEffectConventions::settingTheValueHeldWhilePaintingLeavesTheViewIdle_data()
+{
+    QTest::addColumn<EffectMaker>("makeEffect");
+    QTest::addColumn<EffectChange>("setHeld");
+    QTest::addColumn<bool>("onWidget");
+
+    const EffectMaker background = [] { return new GraphicsEffectBackgroundColor(Qt::blue); };
+    const EffectMaker clip = [] { return new GraphicsEffectClip(QRectF(0, 0, 5, 5)); };
+    const EffectMaker rotated = [] {
+        return new GraphicsEffectClipPathRotated(
+            30, square(QRectF(0, 0, 10, 10)), QPointF(5, 5), QTransform());
+    };
+    const EffectMaker noise = [] { return new GraphicsEffectGradientNoise; };
+    const EffectMaker shadow = [] { return new GraphicsEffectShadow; };
+    const EffectMaker retainedShadow = [] {
+        auto *effect = new GraphicsEffectShadow;
+        effect->setShadowRetained(true);
+        effect->setDistance(std::numeric_limits<double>::quiet_NaN());
+        return effect;
+    };
+    const auto shadowOf
+        = [](QGraphicsEffect *effect) { return static_cast<GraphicsEffectShadow *>(effect); };
+    // Every property Qt's property system can write, the base class's included, written back.
+    const EffectChange everyProperty = [](QGraphicsEffect *effect) {
+        const QMetaObject *metaObject = effect->metaObject();
+        for (int i = 0; i < metaObject->propertyCount(); ++i) {
+            const QMetaProperty property = metaObject->property(i);
+            if (property.isWritable())
+                property.write(effect, property.read(effect));
+        }
+    };
+
+    for (const bool onWidget : {false, true}) {
+        const char *host = onWidget ? "widget" : "item";
+        QTest::addRow("background colour, every property, %s", host)
+            << background << everyProperty << onWidget;
+        QTest::addRow("clip, every property, %s", host) << clip << everyProperty << onWidget;
+        QTest::addRow("rotated clip path, every property, %s", host)
+            << rotated << everyProperty << onWidget;
+        QTest::addRow("gradient noise, every property, %s", host)
+            << noise << everyProperty << onWidget;
+        QTest::addRow("shadow, every property, %s", host) << shadow << everyProperty << onWidget;
+        QTest::addRow("shadow distance, %s", host)
+            << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
+                   shadowOf(effect)->setDistance(shadowOf(effect)->distance());
+               })
+            << onWidget;
+        QTest::addRow("shadow blur radius, %s", host)
+            << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
+                   shadowOf(effect)->setBlurRadius(shadowOf(effect)->blurRadius());
+               })
+            << onWidget;
+        QTest::addRow("shadow colour, %s", host)
+            << shadow << EffectChange([shadowOf](QGraphicsEffect *effect) {
+                   shadowOf(effect)->setColor(shadowOf(effect)->color());
+               })
+            << onWidget;
+        QTest::addRow("shadow distance property, %s", host)
+            << shadow << EffectChange([](QGraphicsEffect *effect) {
+                   effect->setProperty("distance", effect->property("distance"));
+               })
+            << onWidget;
+        QTest::addRow("retained shadow, NaN distance, every property, %s", host)
+            << retainedShadow << everyProperty << onWidget;
+    }
+}
+
+namespace {
+
+// A widget that runs a paint of its own and counts its paints, as SpyItem does for an item.
+class SpyWidget : public QWidget
+{
+public:
+    std::function<void()> painting;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        if (painting)
+            painting();
+        QPainter(this).fillRect(rect(), Qt::red);
+    }
+};
+
+} // namespace
+
+// A source whose paint sets its effect's values to those it holds, as code that applies its
+// settings on every paint does, must not be asked to paint again: the view goes idle.
+void TestEffectConventions::settingTheValueHeldWhilePaintingLeavesTheViewIdle()
+{
+    QFETCH(EffectMaker, makeEffect);
+    QFETCH(EffectChange, setHeld);
+    QFETCH(bool, onWidget);
+
+    QGraphicsEffect *const effect = makeEffect();
+    int *paints = nullptr;
+    std::unique_ptr<QWidget> window;
+    QGraphicsScene scene(0, 0, 100, 100);
+    if (onWidget) {
+        window = std::make_unique<QWidget>();
+        window->resize(100, 100);
+        auto *widget = new SpyWidget; // the window owns it
+        widget->setParent(window.get());
+        widget->setGeometry(30, 30, 40, 40);
+        widget->setGraphicsEffect(effect);
+        widget->painting = [effect, setHeld] { setHeld(effect); };
+        paints = &widget->paints;
+    } else {
+        auto *item = new SpyItem(QRectF(0, 0, 20, 20)); // the scene owns it
+        item->setPos(40, 40);
+        scene.addItem(item);
+        item->setGraphicsEffect(effect);
+        item->painting = [effect, setHeld](QPainter *painter, const QRectF &rect) {
+            setHeld(effect);
+            painter->fillRect(rect, Qt::red);
+        };
+        paints = &item->paints;
+        auto *view = new QGraphicsView(&scene);
+        view->resize(120, 120);
+        window.reset(view);
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(*paints > 0);
+    QTest::qWait(50);
+
+    const int settled = *paints;
+    QTest::qWait(300);
+    QCOMPARE(*paints - settled, 0);
 }
 
 void TestEffectConventions::drawRestoresPainterState_data()

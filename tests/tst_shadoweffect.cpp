@@ -29,7 +29,18 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// What shows a shadowed source: a scene rendered straight onto the image, a view of the scene
+// rendered as a widget, or a child widget of a window rendered as a whole.
+enum class ShadowHost
+{
+    Scene,
+    View,
+    Widget
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ShadowHost)
 
 class TestShadowEffect : public QObject
 {
@@ -42,6 +53,8 @@ private Q_SLOTS:
     void shadowPaintsHaloUnderSource();
     void shadowFollowsItsSteps_data();
     void shadowFollowsItsSteps();
+    void shadowFollowsItsStepsInDevicePixels_data();
+    void shadowFollowsItsStepsInDevicePixels();
     void shadowRetainedDrawsAsWithout();
     void shadowWithoutShadowDrawsSourceOnly_data();
     void shadowWithoutShadowDrawsSourceOnly();
@@ -204,6 +217,143 @@ void TestShadowEffect::shadowFollowsItsSteps()
     expected.fill(0);
     drawOracleShadowed(expected, itemRect, itemColour, distance, blurRadius, shadowColour, ratio);
     COMPARE_IMAGES(image, expected);
+}
+
+void TestShadowEffect::shadowFollowsItsStepsInDevicePixels_data()
+{
+    QTest::addColumn<ShadowHost>("host");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("blurRadius");
+
+    // An item turned and scaled by 1.5 lands on as many device pixels per unit as the device has;
+    // undone through the painter's world, that ratio comes out within rounding of the whole number
+    // (a hair below 1 at 30 degrees, exact at 31), and a blur radius of 4 either side of where the
+    // blur starts to halve its image.
+    for (const double angle : {30.0, 31.0, 45.0, 60.0}) {
+        for (const double ratio : {1.0, 2.0}) {
+            QTest::addRow("turned %g, ratio %g", angle, ratio)
+                << ShadowHost::Scene << angle << 1.0 << ratio << 4.0;
+        }
+    }
+    QTest::newRow("turned 30, default blur") << ShadowHost::Scene << 30.0 << 1.0 << 1.0 << 10.0;
+    QTest::newRow("turned 30, in a view") << ShadowHost::View << 30.0 << 1.0 << 1.0 << 4.0;
+    QTest::newRow("turned 30, zoom 1.25, blur 12")
+        << ShadowHost::Scene << 30.0 << 1.25 << 1.0 << 12.0;
+    // A zoomed view puts the source on device pixels at fractions of a unit; large blurs halve
+    // the image and scale it back up.
+    for (const double blurRadius : {4.0, 8.0, 12.0, 16.0, 20.0, 31.0}) {
+        QTest::addRow("zoom 1.25, blur %g, in a view", blurRadius)
+            << ShadowHost::View << 0.0 << 1.25 << 1.0 << blurRadius;
+    }
+    QTest::newRow("zoom 1.25, blur 16") << ShadowHost::Scene << 0.0 << 1.25 << 1.0 << 16.0;
+    QTest::newRow("zoom 1.25, blur 16, ratio 2, in a view")
+        << ShadowHost::View << 0.0 << 1.25 << 2.0 << 16.0;
+    QTest::newRow("zoom 1.25, blur 20, ratio 1.25, in a view")
+        << ShadowHost::View << 0.0 << 1.25 << 1.25 << 20.0;
+}
+
+namespace {
+
+// How many pixels of two images of one size differ, and by how many levels at most.
+QString pixelsDiffering(const QImage &actual, const QImage &expected)
+{
+    int count = 0;
+    int largest = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            if (a == b)
+                continue;
+            ++count;
+            for (const int shift : {0, 8, 16, 24}) {
+                largest = std::max(
+                    largest, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+            }
+        }
+    }
+    return count == 0 ? QString()
+                      : QStringLiteral("%1 pixels differ, up to %2 levels; %3")
+                            .arg(count)
+                            .arg(largest)
+                            .arg(firstDifference(actual, expected));
+}
+
+} // namespace
+
+// Whatever the item's transform and the view's zoom, the shadow is made by its steps from the
+// source as it lands on device pixels, with the distance and the blur radius in the device's
+// pixels.
+void TestShadowEffect::shadowFollowsItsStepsInDevicePixels()
+{
+    QFETCH(ShadowHost, host);
+    QFETCH(double, angle);
+    QFETCH(double, zoom);
+    QFETCH(double, ratio);
+    QFETCH(double, blurRadius);
+
+    const double distance = 4;
+    const QColor shadowColour(40, 0, 120, 200);
+    QGraphicsScene scene(0, 0, 100, 100);
+    auto *item = new SpyItem(QRectF(0, 0, 21, 13), QColor(10, 200, 30, 180));
+    item->setPos(41, 39);
+    item->setRotation(angle);
+    item->setScale(angle == 0 ? 1 : 1.5);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(blurRadius);
+    item->setGraphicsEffect(shadow);
+
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.viewport()->setAutoFillBackground(false);
+    view.setTransform(QTransform::fromScale(zoom, zoom));
+    view.resize(int(100 * zoom), int(100 * zoom));
+    const auto render = [&] {
+        if (host == ShadowHost::Scene)
+            return renderScene(scene, SceneRendering(QSize(100, 100)).zoomed(zoom).atRatio(ratio));
+        QImage image(QSize(100, 100) * zoom * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(0);
+        static_cast<QWidget &>(view).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    // The source as the effect lays it on device pixels, beneath a shadow that shows nothing.
+    shadow->setColor(Qt::transparent);
+    const QImage source = render();
+    shadow->setColor(shadowColour);
+    const QImage image = render();
+
+    // The padded source: the device pixels that hold the item's bounds grown by the reach, in
+    // device-independent pixels.
+    const double reach = distance + blurRadius;
+    const QTransform toView
+        = host == ShadowHost::View ? view.viewportTransform() : QTransform::fromScale(zoom, zoom);
+    const QRectF padded = QTransform::fromScale(ratio, ratio)
+                              .mapRect((item->sceneTransform() * toView)
+                                           .mapRect(item->boundingRect())
+                                           .adjusted(-reach, -reach, reach, reach));
+    // An edge within rounding of a pixel's edge counts as on it.
+    const QPoint corner(
+        int(std::floor(padded.left() + 1e-6)), int(std::floor(padded.top() + 1e-6)));
+    const QPoint end(int(std::ceil(padded.right() - 1e-6)), int(std::ceil(padded.bottom() - 1e-6)));
+    const QPixmap paddedSource = QPixmap::fromImage(source.copy(QRect(corner, end - QPoint(1, 1))));
+    QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(
+            corner, plainShadow(paddedSource, distance * ratio, blurRadius * ratio, shadowColour));
+        painter.drawImage(0, 0, source);
+    }
+    const QString difference = pixelsDiffering(image, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 // With the shadow retained, the effect draws what it draws without, and shows every change.
@@ -485,15 +635,6 @@ void TestShadowEffect::shadowAtDevicePixelRatio()
 
 namespace {
 
-// What shows a shadowed source: a scene rendered straight onto the image, a view of the scene
-// rendered as a widget, or a child widget of a window rendered as a whole.
-enum class ShadowHost
-{
-    Scene,
-    View,
-    Widget
-};
-
 // A source with every kind of pixel: an opaque middle, a translucent antialiased disc with
 // saturated colours around it, clear corners.
 void paintCard(QPainter *painter, const QRectF &rect)
@@ -617,8 +758,6 @@ QString sourceOverBlackHalo(const QImage &shaded, const QImage &plain)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ShadowHost)
-
 void TestShadowEffect::shadowLeavesSourcePixelsAlone_data()
 {
     QTest::addColumn<ShadowHost>("host");
@@ -696,6 +835,7 @@ void TestShadowEffect::shadowLeavesSourcePixelsAlone()
     // A clear halo shows nothing: every pixel is the plain one. Twice, for a retained shadow
     // drawn again as it was kept.
     shadow->setColor(Qt::transparent);
+    shadow->setShadowRetained(qEnvironmentVariableIsSet("RETAIN"));
     COMPARE_IMAGES(card.render(ratio), plain);
     COMPARE_IMAGES(card.render(ratio), plain);
 
@@ -746,6 +886,7 @@ void TestShadowEffect::shadowFollowsTheDeviceItIsDrawnOn()
     card.setEffect(shadow);
 
     shadow->setColor(Qt::transparent);
+    shadow->setShadowRetained(qEnvironmentVariableIsSet("RETAIN"));
     card.render(before);
     COMPARE_IMAGES(card.render(after), plain);
 
@@ -828,6 +969,7 @@ void TestShadowEffect::shadowOfTranslucentItem()
         = renderScene(scene, SceneRendering(sceneSize).onBackground(qRgb(255, 255, 255)));
     auto *shadow = new GraphicsEffectShadow;
     shadow->setColor(Qt::transparent);
+    shadow->setShadowRetained(qEnvironmentVariableIsSet("RETAIN"));
     item->setGraphicsEffect(shadow);
     const QImage shaded
         = renderScene(scene, SceneRendering(sceneSize).onBackground(qRgb(255, 255, 255)));

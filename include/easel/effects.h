@@ -28,9 +28,12 @@
  * host never does.
  *
  * Setters store their value and request no repaint: a new value shows at the next repaint of the
- * source, which the host asks for when it wants it (QGraphicsItem::update()). Every draw() leaves
- * the painter it was given in the state it found it. No value is validated: empty rectangles,
- * invalid colours and negative sizes are used as given, with the results stated below.
+ * source, which the host asks for when it wants it (QGraphicsItem::update()). Only the shadow's
+ * reach (distance and blur radius) changes its bounding rectangle, which repaints the source. A
+ * setter given the value held does nothing at all, so a source may apply its effect's settings in
+ * its own paint without being painted again. Every draw() leaves the painter it was given in the
+ * state it found it. No value is validated: empty rectangles, invalid colours and negative sizes
+ * are used as given, with the results stated below.
  *
  * All effects live on the GUI thread, as Qt requires of QGraphicsEffect.
  */
@@ -381,8 +384,9 @@ public:
     double distance() const;
 
     /*!
-     * \brief Sets the distance to \a distance and tells Qt that the bounding rectangle changed;
-     * emits distanceChanged() if it differs from the distance held.
+     * \brief Sets the distance to \a distance if it differs from the distance held: tells Qt that
+     * the bounding rectangle changed, which repaints the source, and emits distanceChanged(). The
+     * distance held (a NaN held included) changes nothing, so a source may set it while it paints.
      */
     void setDistance(double distance);
 
@@ -393,8 +397,9 @@ public:
     double blurRadius() const;
 
     /*!
-     * \brief Sets the blur radius to \a blurRadius and tells Qt that the bounding rectangle
-     * changed; emits blurRadiusChanged() if it differs from the radius held.
+     * \brief Sets the blur radius to \a blurRadius if it differs from the radius held: tells Qt
+     * that the bounding rectangle changed, which repaints the source, and emits
+     * blurRadiusChanged(). The radius held changes nothing, as for setDistance().
      */
     void setBlurRadius(double blurRadius);
 

@@ -10,9 +10,10 @@
 
 namespace Easel {
 
-// Whether setting an effect parameter from `current` to `next` changes it, and so emits its
-// change signal. Exact, not Qt's fuzzy comparison, since the setters store values as given: a
-// tiny step must be stored and announced. NaN equals NaN here, so setting NaN twice is one change.
+// Whether setting an effect parameter from `current` to `next` changes it, and so does anything
+// at all: stores it, emits its change signal and, for the shadow's reach, repaints. Exact, not Qt's
+// fuzzy comparison, since the setters store values as given: a tiny step must be stored and
+// announced. NaN equals NaN here, so setting NaN twice is one change.
 inline bool parameterChanges(double current, double next)
 {
     return !(current == next || (std::isnan(current) && std::isnan(next)));

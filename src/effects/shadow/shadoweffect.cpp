@@ -110,13 +110,13 @@ double GraphicsEffectShadow::distance() const
 
 void GraphicsEffectShadow::setDistance(double distance)
 {
-    // The bounding rectangle is updated for any value, as it always was; only a change is
-    // announced.
-    const bool changes = Easel::parameterChanges(m_distance, distance);
+    // Updating the bounding rectangle schedules a repaint of the source: a source whose paint sets
+    // the value it has would be painted again and again.
+    if (!Easel::parameterChanges(m_distance, distance))
+        return;
     m_distance = distance;
     updateBoundingRect();
-    if (changes)
-        Q_EMIT distanceChanged(distance);
+    Q_EMIT distanceChanged(distance);
 }
 
 double GraphicsEffectShadow::blurRadius() const
@@ -126,13 +126,13 @@ double GraphicsEffectShadow::blurRadius() const
 
 void GraphicsEffectShadow::setBlurRadius(double blurRadius)
 {
-    // The bounding rectangle is updated for any value, as it always was; only a change is
-    // announced.
-    const bool changes = Easel::parameterChanges(m_blurRadius, blurRadius);
+    // Updating the bounding rectangle schedules a repaint of the source: a source whose paint sets
+    // the value it has would be painted again and again.
+    if (!Easel::parameterChanges(m_blurRadius, blurRadius))
+        return;
     m_blurRadius = blurRadius;
     updateBoundingRect();
-    if (changes)
-        Q_EMIT blurRadiusChanged(blurRadius);
+    Q_EMIT blurRadiusChanged(blurRadius);
 }
 
 QColor GraphicsEffectShadow::color() const
@@ -261,7 +261,7 @@ void GraphicsEffectShadow::draw(QPainter *painter)
             * toDevice.inverted();
         // Device pixels per logical unit: the device's ratio, or the scale at which a widget is
         // rendered onto a finer image.
-        ratio = std::sqrt(std::abs(toDevice.determinant()));
+        ratio = Easel::devicePixelsPerUnit(toDevice);
     } else if (source.isNull()) {
         QPoint offset(0, 0);
         source = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);

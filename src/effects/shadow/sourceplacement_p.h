@@ -19,6 +19,16 @@ namespace Easel {
  */
 QTransform worldToDevicePixels(const QPainter &painter, bool *ok);
 
+/*
+ * Device pixels per world unit along either axis for \a toDevice, a transform from
+ * worldToDevicePixels(): the square root of the area it scales by. The world undone through its
+ * inverse leaves rounding error behind, which puts the ratio of an item turned by 30 degrees a
+ * hair below 1, so that whole distances and radii would come out fractional and a radius of 4
+ * just short of where the blur halves its image. A ratio within rounding of a whole number is
+ * that number.
+ */
+qreal devicePixelsPerUnit(const QTransform &toDevice);
+
 } // namespace Easel
 
 #endif // EASEL_EFFECTS_SHADOW_SOURCEPLACEMENT_P_H
