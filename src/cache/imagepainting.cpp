@@ -90,6 +90,23 @@ bool boundNeverShown(
     return cached && !cached->image().isNull();
 }
 
+/*
+ * Where the cached image of an area cannot be made (too large), ImmediateCache and AdaptiveCache
+ * show the bound image in its place; one drawn for an area of another size would show the
+ * content stretched to the wrong places.
+ */
+bool standInOfAnotherSize(
+    DrawerImages &images, CacheType type, const ImageSlot &cached, const QSize &boundSize)
+{
+    if (type != ImmediateCache && type != AdaptiveCache)
+        return false;
+    const QSize size = cached.requestedSize();
+    if (size.width() <= 0 || size.height() <= 0 || !cached.image().isNull())
+        return false;
+    const ImageSlot &bound = images.bound();
+    return bound.isBuilt() && bound.requestedSize() != boundSize;
+}
+
 } // namespace
 
 } // namespace Easel
@@ -105,9 +122,15 @@ void Easel::applyCommonDPI(QImage &image)
 
 void CachedDrawer::updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size)
 {
-    const StaleMarkClearing clearing(m_stale);
-    rebuild(context, m_images->cachedSlotFor(size), size,
-        QTransform::fromScale(scale.width(), scale.height()));
+    ImageSlot &cached = m_images->cachedSlotFor(size);
+    {
+        const StaleMarkClearing clearing(m_stale);
+        rebuild(context, cached, size, QTransform::fromScale(scale.width(), scale.height()));
+    }
+    // The stand-in goes with the image it stands in for: a change of the area's size rebuilds
+    // both. DeferredCache rebuilds it itself, once the sizes settle.
+    if (standInOfAnotherSize(*m_images, m_cacheType, cached, context.boundSize()))
+        updateBoundImage(context);
 }
 
 void CachedDrawer::updateBoundImage(DrawContext &context)
