@@ -232,6 +232,8 @@ private Q_SLOTS:
     void invalidatedBeyondTheLimit();
     void resizedBeyondTheLimit_data();
     void resizedBeyondTheLimit();
+    void turnedBeyondTheLimit_data();
+    void turnedBeyondTheLimit();
     void nullHostPainter();
     void applyCommonDPIKeepsPixels();
     void budgetCountsImagesAsTheyAre();
@@ -2024,6 +2026,45 @@ void TestCache::resizedBeyondTheLimit()
     const QImage drawn = renderPart(directScene, source);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(pixelsDiffering(renderPart(cachedScene, source), drawn), 0);
+}
+
+/*
+ * A view turned at deep zoom: the area's cached image cannot be made and the turn leaves no
+ * tiles, so the bound image is shown stretched and turned, as far as it shows. The content shows
+ * at its place.
+ *
+ * The bound image holds one pixel per unit: along each edge of a square the stretched copy and
+ * the direct drawing may give a device pixel to either side, so up to one device pixel along
+ * each edge in view may differ.
+ */
+void TestCache::turnedBeyondTheLimit_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<qreal>("ratio");
+    for (CacheType policy : {ImmediateCache, DeferredCache}) {
+        for (qreal ratio : {1.0, 1.25})
+            QTest::addRow("%s, ratio %g", policyName(policy), ratio) << policy << ratio;
+    }
+}
+
+void TestCache::turnedBeyondTheLimit()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(qreal, ratio);
+
+    QGraphicsScene cachedScene;
+    cachedScene.addItem(new ResizableItem(policy, QSizeF(3000, 2000)));
+    QGraphicsScene directScene;
+    directScene.addItem(new ResizableItem(NoCache, QSizeF(3000, 2000)));
+    // A zoom of 48 about the corner of four squares at (480, 480), turned by 30 degrees.
+    const QRectF source(QPointF(480, 480) - QPointF(200, 150) / 48, QSizeF(400, 300) / 48);
+    const QImage drawn = renderPart(directScene, source, ratio, 30);
+    // Two edges cross the view, each at most 500 logical pixels long.
+    const int edgePixels = int(2 * 500 * ratio);
+    for (int i = 0; i < 2; ++i) {
+        const int differing = pixelsDiffering(renderPart(cachedScene, source, ratio, 30), drawn);
+        QVERIFY2(differing <= edgePixels, qPrintable(QString::number(differing)));
+    }
 }
 
 void TestCache::nullHostPainter()

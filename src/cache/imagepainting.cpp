@@ -10,10 +10,13 @@
 #include "imagedrawing_p.h"
 #include "rebuildbudget_p.h"
 #include "stalemark_p.h"
+#include "visiblepart_p.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+
+#include <optional>
 
 namespace Easel {
 
@@ -200,12 +203,31 @@ void CachedDrawer::showImage(
     if (!chosen || chosen->image().isNull())
         return;
     const QImage &image = chosen->image();
+    // Qt 5's raster engine may draw nothing at all of an image turned far beyond its coordinate
+    // range (the bound image stretched to a deep zoom), so only the part that can show is handed
+    // to it there. Elsewhere the whole image is drawn, as the pixels Qt gives for a part differ
+    // slightly where it turns an image. Measured before the scale is taken out of the host.
+    std::optional<QRect> part;
+    if (turnedBeyondRasterRange(*host, scale, size)) {
+        part = visibleImagePart(*host, scale, size, image.size());
+        if (part && part->isEmpty())
+            return; // none of it shows
+        if (part && *part == image.rect())
+            part.reset();
+    }
     // In cache pixels: an image of the current size is copied by its corner, another stretched.
     const auto copyImage = [&] {
-        if (image.size() == size)
+        if (part) {
+            const qreal perImageX = qreal(size.width()) / image.width();
+            const qreal perImageY = qreal(size.height()) / image.height();
+            host->drawImage(QRectF(part->x() * perImageX, part->y() * perImageY,
+                                part->width() * perImageX, part->height() * perImageY),
+                image, QRectF(*part));
+        } else if (image.size() == size) {
             host->drawImage(QPointF(0, 0), image);
-        else
+        } else {
             host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+        }
     };
 
     // At one device pixel per unit the host's own transform already lands the image pixel for
