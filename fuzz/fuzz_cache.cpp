@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Easel authors
 // SPDX-License-Identifier: MIT
 
-// A drawer driven through arbitrary sequences of policies, areas, transforms, invalidations,
-// timer expiries, throwing draw functions, released images, image and rebuild budgets, rebuilds
-// on worker threads, and paints onto five small images (five views, one more than a drawer
-// keeps). Beyond the sanitizers' checks it asserts what
+// A drawer driven through arbitrary sequences of policies, areas (some resized beyond the image
+// limit, where the bound image stands in), transforms, invalidations, timer expiries, throwing
+// draw functions, released images, image and rebuild budgets, rebuilds on worker threads, and
+// paints onto five small images (five views, one more than a drawer keeps). Beyond the
+// sanitizers' checks it asserts what
 // must hold after every paint, normal or not: the context holds the host's painter again and the
 // host painter's transform is the one it had before. Where a paint's result can be read back (an
 // unrotated host, an area of the short list), it shows the content as it is since the latest
@@ -60,6 +61,10 @@ struct Scenario
                 return;
             const QRectF area(0, 0, context->rect.width(), context->rect.height());
             painter->fillRect(area, QColor::fromRgb(colour()));
+            // An area narrower than the ellipse's margins gets its fill only: stroking a thin
+            // area thousands of units long costs more than all the rest of a run.
+            if (!(area.width() > 4))
+                return;
             painter->setPen(QPen(Qt::black, 1.5));
             painter->drawEllipse(area.adjusted(2, 2, -2, -2));
             painter->drawLine(QPointF(0, 0), area.bottomRight());
@@ -68,11 +73,14 @@ struct Scenario
 };
 
 // A short list of areas worth mixing, or any values at all; \a readable tells whether a paint of
-// the area can be read back at the point that readBackPoint() gives.
+// the area can be read back at the point that readBackPoint() gives. The two thin areas differ
+// only in size and, at a zoom of 2, are beyond the image limit: the bound image stands in while
+// the area is resized.
 QRectF area(FuzzInput &input, bool *readable)
 {
     static const QRectF areas[] = {QRectF(0, 0, 40, 30), QRectF(0, 0, 41, 30), QRectF(5, 5, 10, 10),
-        QRectF(0, 0, 0, 10), QRectF(0, 0, -20, 8), QRectF(0, 0, 1, 1)};
+        QRectF(0, 0, 0, 10), QRectF(0, 0, -20, 8), QRectF(0, 0, 1, 1), QRectF(0, 0, 2, 16400),
+        QRectF(0, 0, 2, 16500)};
     const uint8_t selector = input.read<uint8_t>();
     *readable = false;
     if (selector & 0x80)

@@ -230,6 +230,10 @@ private Q_SLOTS:
     void degenerateSizes();
     void invalidatedBeyondTheLimit_data();
     void invalidatedBeyondTheLimit();
+    void resizedBeyondTheLimit_data();
+    void resizedBeyondTheLimit();
+    void turnedBeyondTheLimit_data();
+    void turnedBeyondTheLimit();
     void nullHostPainter();
     void applyCommonDPIKeepsPixels();
     void budgetCountsImagesAsTheyAre();
@@ -1913,6 +1917,154 @@ void TestCache::invalidatedBeyondTheLimit()
     drawer.invalidate();
     QCOMPARE(paintOnce(), QColor(Qt::blue).rgb());
     QCOMPARE(paintOnce(), QColor(Qt::blue).rgb());
+}
+
+namespace {
+
+// Squares of 40 units, each in a colour of its own place, so that content shown at another place
+// shows in other colours.
+void drawPlacedSquares(DrawContext *context)
+{
+    for (int y = 0; y < int(context->rect.height()); y += 40) {
+        for (int x = 0; x < int(context->rect.width()); x += 40)
+            context->painter->fillRect(
+                QRectF(x, y, 40, 40), QColor((x / 40 * 37) % 256, (y / 40 * 53) % 256, 160));
+    }
+}
+
+// An item whose area a host resizes, drawn through a drawer of its own.
+class ResizableItem : public QGraphicsItem
+{
+public:
+    ResizableItem(CacheType policy, const QSizeF &size) : m_size(size), m_drawer(drawPlacedSquares)
+    {
+        m_drawer.setCacheType(policy);
+    }
+    void resize(const QSizeF &size)
+    {
+        prepareGeometryChange();
+        m_size = size;
+    }
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), m_size); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        m_drawer.paintItem(painter, boundingRect(), option, widget);
+    }
+
+private:
+    QSizeF m_size;
+    CachedDrawer m_drawer;
+};
+
+// \a source of the scene shown on 400 x 300 logical pixels at \a ratio, turned by \a turn
+// degrees about the view's centre.
+QImage renderPart(QGraphicsScene &scene, const QRectF &source, qreal ratio = 1, qreal turn = 0)
+{
+    QImage image = transparentImage((QSizeF(400, 300) * ratio).toSize(), ratio);
+    QPainter painter(&image);
+    painter.translate(200, 150);
+    painter.rotate(turn);
+    painter.translate(-200, -150);
+    scene.render(&painter, QRectF(0, 0, 400, 300), source);
+    painter.end();
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// How many pixels of \a shown differ from \a drawn.
+int pixelsDiffering(const QImage &shown, const QImage &drawn)
+{
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            count += shown.pixel(x, y) != drawn.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+/*
+ * Where the area's cached image cannot be made and cannot be tiled (a source between device
+ * pixels), the bound image is shown stretched. An item resized meanwhile shows its content at its
+ * new size, at the places where it is drawn, not the old drawing stretched over the new area.
+ * The squares' edges lie on whole units, so the copy, stretched without smoothing, equals the
+ * direct drawing.
+ */
+void TestCache::resizedBeyondTheLimit_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<QSizeF>("from");
+    QTest::addColumn<QSizeF>("to");
+    for (CacheType policy : {ImmediateCache, AdaptiveCache}) {
+        QTest::addRow("%s, grown", policyName(policy))
+            << policy << QSizeF(3000, 2000) << QSizeF(6000, 4000);
+        QTest::addRow("%s, shrunk", policyName(policy))
+            << policy << QSizeF(6000, 4000) << QSizeF(3000, 2000);
+    }
+}
+
+void TestCache::resizedBeyondTheLimit()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(QSizeF, from);
+    QFETCH(QSizeF, to);
+
+    QGraphicsScene cachedScene;
+    auto *cached = new ResizableItem(policy, from);
+    cachedScene.addItem(cached);
+    QGraphicsScene directScene;
+    auto *direct = new ResizableItem(NoCache, to);
+    directScene.addItem(direct);
+    // A zoom of 8 from (980.05, 780.05): four squares and the edges between them, every edge
+    // between device pixels, so no tile lands pixel for pixel.
+    const QRectF source(980.05, 780.05, 50, 37.5);
+    for (int i = 0; i < 3; ++i) // AdaptiveCache draws directly first, then builds, then copies
+        renderPart(cachedScene, source);
+
+    cached->resize(to);
+    const QImage drawn = renderPart(directScene, source);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(pixelsDiffering(renderPart(cachedScene, source), drawn), 0);
+}
+
+/*
+ * A view turned at deep zoom: the area's cached image cannot be made and the turn leaves no
+ * tiles, so the bound image is shown stretched and turned, as far as it shows. The content shows
+ * at its place.
+ *
+ * The bound image holds one pixel per unit: along each edge of a square the stretched copy and
+ * the direct drawing may give a device pixel to either side, so up to one device pixel along
+ * each edge in view may differ.
+ */
+void TestCache::turnedBeyondTheLimit_data()
+{
+    QTest::addColumn<CacheType>("policy");
+    QTest::addColumn<qreal>("ratio");
+    for (CacheType policy : {ImmediateCache, DeferredCache}) {
+        for (qreal ratio : {1.0, 1.25})
+            QTest::addRow("%s, ratio %g", policyName(policy), ratio) << policy << ratio;
+    }
+}
+
+void TestCache::turnedBeyondTheLimit()
+{
+    QFETCH(CacheType, policy);
+    QFETCH(qreal, ratio);
+
+    QGraphicsScene cachedScene;
+    cachedScene.addItem(new ResizableItem(policy, QSizeF(3000, 2000)));
+    QGraphicsScene directScene;
+    directScene.addItem(new ResizableItem(NoCache, QSizeF(3000, 2000)));
+    // A zoom of 48 about the corner of four squares at (480, 480), turned by 30 degrees.
+    const QRectF source(QPointF(480, 480) - QPointF(200, 150) / 48, QSizeF(400, 300) / 48);
+    const QImage drawn = renderPart(directScene, source, ratio, 30);
+    // Two edges cross the view, each at most 500 logical pixels long.
+    const int edgePixels = int(2 * 500 * ratio);
+    for (int i = 0; i < 2; ++i) {
+        const int differing = pixelsDiffering(renderPart(cachedScene, source, ratio, 30), drawn);
+        QVERIFY2(differing <= edgePixels, qPrintable(QString::number(differing)));
+    }
 }
 
 void TestCache::nullHostPainter()

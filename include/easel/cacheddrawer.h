@@ -332,8 +332,10 @@ enum CacheType : int
  * is still called, with an active painter that keeps nothing and prints nothing, and nothing is
  * drawn from that image. Where the bound image stands in for a cached image that could not be
  * made, it is rebuilt after invalidate() too, so what is shown always reflects the latest
- * invalidation (StaticCache excepted, which never redraws). Nothing is drawn from the cache onto a
- * null or inactive host painter.
+ * invalidation (StaticCache excepted, which never redraws); under ImmediateCache and
+ * AdaptiveCache it is also rebuilt with the cached image when the area's size changes, so the
+ * content stays at its place (DeferredCache stretches it until its countdown ends). Nothing is
+ * drawn from the cache onto a null or inactive host painter.
  *
  * The drawer has no parent: the host owns it. A drawer is used by one thread at a time, usually
  * the GUI thread; drawers on different threads (a thumbnail renderer painting QImages on worker

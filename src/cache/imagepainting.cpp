@@ -10,10 +10,13 @@
 #include "imagedrawing_p.h"
 #include "rebuildbudget_p.h"
 #include "stalemark_p.h"
+#include "visiblepart_p.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+
+#include <optional>
 
 namespace Easel {
 
@@ -90,6 +93,23 @@ bool boundNeverShown(
     return cached && !cached->image().isNull();
 }
 
+/*
+ * Where the cached image of an area cannot be made (too large), ImmediateCache and AdaptiveCache
+ * show the bound image in its place; one drawn for an area of another size would show the
+ * content stretched to the wrong places.
+ */
+bool standInOfAnotherSize(
+    DrawerImages &images, CacheType type, const ImageSlot &cached, const QSize &boundSize)
+{
+    if (type != ImmediateCache && type != AdaptiveCache)
+        return false;
+    const QSize size = cached.requestedSize();
+    if (size.width() <= 0 || size.height() <= 0 || !cached.image().isNull())
+        return false;
+    const ImageSlot &bound = images.bound();
+    return bound.isBuilt() && bound.requestedSize() != boundSize;
+}
+
 } // namespace
 
 } // namespace Easel
@@ -105,9 +125,15 @@ void Easel::applyCommonDPI(QImage &image)
 
 void CachedDrawer::updateCachedImage(DrawContext &context, const QSizeF &scale, const QSize &size)
 {
-    const StaleMarkClearing clearing(m_stale);
-    rebuild(context, m_images->cachedSlotFor(size), size,
-        QTransform::fromScale(scale.width(), scale.height()));
+    ImageSlot &cached = m_images->cachedSlotFor(size);
+    {
+        const StaleMarkClearing clearing(m_stale);
+        rebuild(context, cached, size, QTransform::fromScale(scale.width(), scale.height()));
+    }
+    // The stand-in goes with the image it stands in for: a change of the area's size rebuilds
+    // both. DeferredCache rebuilds it itself, once the sizes settle.
+    if (standInOfAnotherSize(*m_images, m_cacheType, cached, context.boundSize()))
+        updateBoundImage(context);
 }
 
 void CachedDrawer::updateBoundImage(DrawContext &context)
@@ -177,12 +203,31 @@ void CachedDrawer::showImage(
     if (!chosen || chosen->image().isNull())
         return;
     const QImage &image = chosen->image();
+    // Qt 5's raster engine may draw nothing at all of an image turned far beyond its coordinate
+    // range (the bound image stretched to a deep zoom), so only the part that can show is handed
+    // to it there. Elsewhere the whole image is drawn, as the pixels Qt gives for a part differ
+    // slightly where it turns an image. Measured before the scale is taken out of the host.
+    std::optional<QRect> part;
+    if (turnedBeyondRasterRange(*host, scale, size)) {
+        part = visibleImagePart(*host, scale, size, image.size());
+        if (part && part->isEmpty())
+            return; // none of it shows
+        if (part && *part == image.rect())
+            part.reset();
+    }
     // In cache pixels: an image of the current size is copied by its corner, another stretched.
     const auto copyImage = [&] {
-        if (image.size() == size)
+        if (part) {
+            const qreal perImageX = qreal(size.width()) / image.width();
+            const qreal perImageY = qreal(size.height()) / image.height();
+            host->drawImage(QRectF(part->x() * perImageX, part->y() * perImageY,
+                                part->width() * perImageX, part->height() * perImageY),
+                image, QRectF(*part));
+        } else if (image.size() == size) {
             host->drawImage(QPointF(0, 0), image);
-        else
+        } else {
             host->drawImage(QRectF(0, 0, size.width(), size.height()), image, QRectF(image.rect()));
+        }
     };
 
     // At one device pixel per unit the host's own transform already lands the image pixel for

@@ -3,6 +3,8 @@
 
 #include "visiblepart_p.h"
 
+#include "common/imagelimits_p.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
@@ -47,6 +49,38 @@ std::optional<QRect> visibleCachePart(const QPainter &host, const QSizeF &scale,
     if (!(visible.width() > 0) || !(visible.height() > 0))
         return QRect();
     return visible.toAlignedRect();
+}
+
+bool turnedBeyondRasterRange(const QPainter &host, const QSizeF &scale, const QSize &size)
+{
+    if (!host.worldMatrixEnabled() || host.worldTransform().type() <= QTransform::TxScale)
+        return false;
+    if (!(scale.width() > 0) || !(scale.height() > 0))
+        return false;
+    const QTransform cacheToDevice
+        = QTransform::fromScale(1 / scale.width(), 1 / scale.height()) * host.deviceTransform();
+    const QRectF reach = cacheToDevice.mapRect(QRectF(0, 0, size.width(), size.height()));
+    // Written so that NaN counts as beyond.
+    const auto within = [](qreal coordinate) { return std::abs(coordinate) <= maxImageSide; };
+    return !(within(reach.left()) && within(reach.right()) && within(reach.top())
+        && within(reach.bottom()));
+}
+
+std::optional<QRect> visibleImagePart(
+    const QPainter &host, const QSizeF &scale, const QSize &size, const QSize &imageSize)
+{
+    const std::optional<QRect> shown = visibleCachePart(host, scale, size);
+    if (!shown || shown->isEmpty() || imageSize.isEmpty())
+        return shown;
+    // Image pixels per cache pixel along each axis.
+    const qreal perCacheX = qreal(imageSize.width()) / size.width();
+    const qreal perCacheY = qreal(imageSize.height()) / size.height();
+    constexpr int margin = 2;
+    const int left = int(std::floor(shown->left() * perCacheX)) - margin;
+    const int top = int(std::floor(shown->top() * perCacheY)) - margin;
+    const int right = int(std::ceil((shown->right() + 1) * perCacheX)) + margin;
+    const int bottom = int(std::ceil((shown->bottom() + 1) * perCacheY)) + margin;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(QPoint(0, 0), imageSize);
 }
 
 bool worthTiling(const QSize &size, const QRect &visible)

@@ -25,6 +25,21 @@ namespace Easel {
 std::optional<QRect> visibleCachePart(const QPainter &host, const QSizeF &scale, const QSize &size);
 
 /*
+ * Whether \a host turns or shears an area's cached image, of \a size cache pixels at device
+ * \a scale, and the image so drawn would reach beyond the coordinates Qt's raster engine draws
+ * at (32767 device pixels either way of the origin). Qt 5 may then draw nothing of it at all.
+ */
+bool turnedBeyondRasterRange(const QPainter &host, const QSizeF &scale, const QSize &size);
+
+/*
+ * The pixels of an image of \a imageSize, stretched over the \a size cache pixels of an area at
+ * device \a scale as visibleCachePart() describes, that \a host can show, with a margin of two
+ * image pixels for smoothing to read, within the image. No value when the host cannot tell.
+ */
+std::optional<QRect> visibleImagePart(
+    const QPainter &host, const QSizeF &scale, const QSize &size, const QSize &imageSize);
+
+/*
  * Whether an image of \a size is better drawn in tiles for a paint that shows \a visible of it:
  * the whole image would be large and at least four times what shows, while what shows is no
  * more than a screen or two. Small areas, the usual case, are always drawn whole.
