@@ -1023,27 +1023,6 @@ void TestShadowEffect::retainedShadowOfPartlyExposedItem()
     COMPARE_IMAGES(render(whole), expected);
 }
 
-namespace {
-
-int differingPixels(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size())
-        return -1;
-    return countPixels(
-        actual, [&](const QPoint &at, QRgb pixel) { return pixel != expected.pixel(at); });
-}
-
-#define COMPARE_COUNTING(actual, expected)                                                         \
-    do {                                                                                           \
-        const int differing = differingPixels(actual, expected);                                   \
-        QVERIFY2(differing == 0,                                                                   \
-            qPrintable(QStringLiteral("%1 pixels differ; %2")                                      \
-                           .arg(differing)                                                         \
-                           .arg(firstDifference(actual, expected))));                              \
-    } while (false)
-
-} // namespace
-
 void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor_data()
 {
     QTest::addColumn<ShadowHost>("host");
@@ -1061,6 +1040,9 @@ void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor_data()
                 << ShadowHost::Scene << ratio << QTransform() << retained << false;
         }
     }
+    QTest::newRow("widget") << ShadowHost::Widget << 1.0 << QTransform() << false << true;
+    QTest::newRow("widget, ratio 2, retained")
+        << ShadowHost::Widget << 2.0 << QTransform() << true << true;
     // (Under a zoom the source is drawn through drawSource() on the host's painter, which shows
     // Qt's image where one is kept; a view rendered onto an image finer than its screen has that
     // image at the screen's ratio.)
@@ -1092,7 +1074,7 @@ void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor()
     keeper->padMode = padded ? QGraphicsEffect::PadToEffectiveBoundingRect : QGraphicsEffect::NoPad;
     card.setEffect(keeper);
     for (int draw = 0; draw < 3; ++draw)
-        COMPARE_COUNTING(card.render(ratio), expected);
+        COMPARE_IMAGES(card.render(ratio), expected);
     QVERIFY(!keeper->kept.isNull());
 }
 
@@ -1147,7 +1129,7 @@ void TestShadowEffect::shadowLeavesGlyphsAlone()
     shadow->setColor(Qt::transparent);
     text.setGraphicsEffect(shadow);
     for (int draw = 0; draw < 2; ++draw)
-        COMPARE_COUNTING(renderItem(&text, how), plain);
+        COMPARE_IMAGES(renderItem(&text, how), plain);
 }
 
 // A child deleted from under an item leaves no trace in a retained shadow: Qt keeps its image of
@@ -1178,9 +1160,9 @@ void TestShadowEffect::retainedShadowOfDeletedChild()
         const QImage withChild = renderScene(scene, how);
         QVERIFY(withChild != expected);
         delete child;
-        COMPARE_COUNTING(renderScene(scene, how), expected);
+        COMPARE_IMAGES(renderScene(scene, how), expected);
         QCoreApplication::processEvents();
-        COMPARE_COUNTING(renderScene(scene, how), expected);
+        COMPARE_IMAGES(renderScene(scene, how), expected);
     }
 }
 
