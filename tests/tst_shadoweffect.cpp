@@ -1080,25 +1080,25 @@ void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor()
 
 void TestShadowEffect::shadowLeavesGlyphsAlone_data()
 {
-    QTest::addColumn<QTransform>("itemTransform");
+    QTest::addColumn<double>("itemScale");
     QTest::addColumn<double>("zoom");
     QTest::addColumn<QTransform>("turn");
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<bool>("retained");
 
-    const QTransform scaled = QTransform::fromScale(1.2814052782702885, 1.2814052782702885);
+    // A scale whose inverse times itself is not exactly 1.
+    const double scale = 1.2814052782702885;
     const QTransform turned = QTransform().rotate(30);
     for (const bool retained : {false, true}) {
         const char *kind = retained ? ", retained" : "";
         QTest::addRow("item scaled 1.2814%s", kind)
-            << scaled << 1.0 << QTransform() << 1.0 << retained;
+            << scale << 1.0 << QTransform() << 1.0 << retained;
         QTest::addRow("turned 30 degrees, zoomed 1.25%s", kind)
-            << QTransform() << 1.25 << turned << 1.0 << retained;
-        QTest::addRow("zoomed 1.2814%s", kind)
-            << QTransform() << 1.2814052782702885 << QTransform() << 1.0 << retained;
+            << 1.0 << 1.25 << turned << 1.0 << retained;
+        QTest::addRow("zoomed 1.2814%s", kind) << 1.0 << scale << QTransform() << 1.0 << retained;
         QTest::addRow("item scaled 1.2814, ratio 1.25%s", kind)
-            << scaled << 1.0 << QTransform() << 1.25 << retained;
-        QTest::addRow("at rest%s", kind) << QTransform() << 1.0 << QTransform() << 1.0 << retained;
+            << scale << 1.0 << QTransform() << 1.25 << retained;
+        QTest::addRow("at rest%s", kind) << 1.0 << 1.0 << QTransform() << 1.0 << retained;
     }
 }
 
@@ -1107,16 +1107,16 @@ void TestShadowEffect::shadowLeavesGlyphsAlone_data()
 // shadowed text is the text without the effect.
 void TestShadowEffect::shadowLeavesGlyphsAlone()
 {
-    QFETCH(QTransform, itemTransform);
+    QFETCH(double, itemScale);
     QFETCH(double, zoom);
     QFETCH(QTransform, turn);
     QFETCH(qreal, ratio);
     QFETCH(bool, retained);
 
-    QGraphicsSimpleTextItem text(QStringLiteral("Shadowed glyphs: 0123456789"));
+    QGraphicsSimpleTextItem text(QStringLiteral("The quick brown fox jumps over the lazy dog"));
     text.setBrush(Qt::black);
-    text.setPos(7.3, 31.6);
-    text.setTransform(itemTransform);
+    text.setPos(10, 10);
+    text.setScale(itemScale);
     const SceneRendering how = SceneRendering(QSize(200, 100))
                                    .zoomed(zoom)
                                    .turned(turn)
