@@ -1043,9 +1043,9 @@ void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor_data()
     QTest::newRow("widget") << ShadowHost::Widget << 1.0 << QTransform() << false << true;
     QTest::newRow("widget, ratio 2, retained")
         << ShadowHost::Widget << 2.0 << QTransform() << true << true;
-    // (Under a zoom the source is drawn through drawSource() on the host's painter, which shows
-    // Qt's image where one is kept; a view rendered onto an image finer than its screen has that
-    // image at the screen's ratio.)
+    // (Qt's image itself is what drawSource() paints once it is kept: at a fractional ratio it
+    // lies between device pixels, and a view rendered onto an image finer than its screen has it
+    // at the screen's ratio, so those draws show Qt's image and are left out here.)
     for (const bool retained : {false, true}) {
         QTest::addRow("view zoomed 1.5%s", retained ? ", retained" : "")
             << ShadowHost::View << 1.0 << QTransform::fromScale(1.5, 1.5) << retained << true;
