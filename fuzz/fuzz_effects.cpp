@@ -3,8 +3,10 @@
 
 // The shadow, clip, rotated clip path, background and noise effects on arbitrary distances,
 // radii, colours, rectangles, angles, paths and painter opacities, rendered through a real
-// scene, and again turned, zoomed and at a device pixel ratio. Beyond the sanitizers' checks it
-// asserts that rendering leaves the painter as it was.
+// scene, and again turned, zoomed and at a device pixel ratio. The source is a rectangle or a line
+// of text; the shadow and the noise may be subclassed to keep Qt's image of their source after each
+// draw, which Qt then paints from drawSource(). Beyond the sanitizers' checks it asserts that
+// rendering leaves the painter as it was.
 #include "fuzzinput.h"
 
 #include <easel/effects.h>
@@ -12,9 +14,12 @@
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
 
 #include <cmath>
 #include <cstdlib>
@@ -79,11 +84,43 @@ QPainterPath path(FuzzInput &input)
     return path;
 }
 
+// Keeps Qt's image of the source in device coordinates after each draw, as a subclass keeping a
+// thumbnail would.
+template<class Effect> class SourceImageKeeper : public Effect
+{
+public:
+    explicit SourceImageKeeper(QGraphicsEffect::PixmapPadMode padMode) : m_padMode(padMode) { }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QPointer<QGraphicsEffect> alive(this);
+        Effect::draw(painter);
+        if (!alive)
+            return;
+        QPoint offset;
+        m_kept = this->sourcePixmap(Qt::DeviceCoordinates, &offset, m_padMode);
+    }
+
+private:
+    QGraphicsEffect::PixmapPadMode m_padMode;
+    QPixmap m_kept;
+};
+
+template<class Effect> Effect *makeMaybeKeeping(FuzzInput &input)
+{
+    const uint8_t keeping = input.read<uint8_t>();
+    if (keeping % 3 == 0)
+        return new Effect;
+    return new SourceImageKeeper<Effect>(
+        keeping % 3 == 1 ? QGraphicsEffect::PadToEffectiveBoundingRect : QGraphicsEffect::NoPad);
+}
+
 QGraphicsEffect *makeEffect(FuzzInput &input)
 {
     switch (input.read<uint8_t>() % 5) {
     case 0: {
-        auto *shadow = new GraphicsEffectShadow;
+        auto *shadow = makeMaybeKeeping<GraphicsEffectShadow>(input);
         shadow->setDistance(input.interestingReal());
         shadow->setBlurRadius(input.interestingReal());
         shadow->setColor(QColor::fromRgba(input.read<std::uint32_t>()));
@@ -101,7 +138,7 @@ QGraphicsEffect *makeEffect(FuzzInput &input)
     case 3:
         return new GraphicsEffectBackgroundColor(QColor::fromRgba(input.read<std::uint32_t>()));
     default:
-        return new GraphicsEffectGradientNoise;
+        return makeMaybeKeeping<GraphicsEffectGradientNoise>(input);
     }
 }
 
@@ -121,7 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QGraphicsScene scene(QRectF(-40, -40, 120, 120));
     static const QRectF shapes[]
         = {QRectF(0, 0, 40, 30), QRectF(-10, -10, 30, 30), QRectF(5, 5, 1, 1), QRectF(0, 0, 0, 0)};
-    auto *item = new QGraphicsRectItem(shapes[input.read<uint8_t>() % 4]); // the scene owns it
+    // Text too, whose glyphs are placed on whole pixels under every transform.
+    const uint8_t shape = input.read<uint8_t>();
+    QAbstractGraphicsShapeItem *item = nullptr; // the scene owns it
+    if (shape & 0x80)
+        item = new QGraphicsSimpleTextItem(QStringLiteral("Fuzz 0123"));
+    else
+        item = new QGraphicsRectItem(shapes[shape % 4]);
     item->setBrush(QColor::fromRgba(input.read<std::uint32_t>() | 0x80000000u));
     item->setPen(Qt::NoPen);
     item->setOpacity(double(input.read<uint8_t>()) / 255.0);

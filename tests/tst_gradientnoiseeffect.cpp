@@ -67,6 +67,8 @@ private Q_SLOTS:
     void noisePatternFollowsLogicalPixels();
     void noiseKeepsWidgetSharpAtDevicePixelRatio();
     void noiseOnPainterWithWorldMatrixOff();
+    void noiseAsIfSourceImageNeverAskedFor_data();
+    void noiseAsIfSourceImageNeverAskedFor();
 };
 
 void TestGradientNoiseEffect::noiseMatchesModel_data()
@@ -389,6 +391,40 @@ void TestGradientNoiseEffect::noiseOnPainterWithWorldMatrixOff()
     }
     COMPARE_IMAGES(noisy, expected);
     QVERIFY(noisy.copy(logical.rect()) != logical);
+}
+
+void TestGradientNoiseEffect::noiseAsIfSourceImageNeverAskedFor_data()
+{
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<bool>("padded");
+
+    QTest::newRow("at (6, 5)") << QPointF(6, 5) << true;
+    QTest::newRow("at (6, 5), unpadded image") << QPointF(6, 5) << false;
+    QTest::newRow("at (0, 0)") << QPointF(0, 0) << true;
+}
+
+// A subclass that takes Qt's image of the source after the noise is drawn leaves the next draws
+// as they are without it: Qt paints that image from drawSource() from then on, at its place in
+// device coordinates with the world transform reset.
+void TestGradientNoiseEffect::noiseAsIfSourceImageNeverAskedFor()
+{
+    QFETCH(QPointF, position);
+    QFETCH(bool, padded);
+
+    QGraphicsScene scene;
+    auto *item = new SpyItem(QRectF(0, 0, 64, 48)); // the scene owns it
+    item->painting = paintGradientDisc;
+    item->setPos(position);
+    scene.addItem(item);
+    item->setGraphicsEffect(new GraphicsEffectGradientNoise);
+    const QImage expected = renderScene(scene, QSize(80, 60));
+
+    auto *keeper = new SourceImageKeeper<GraphicsEffectGradientNoise>;
+    keeper->padMode = padded ? QGraphicsEffect::PadToEffectiveBoundingRect : QGraphicsEffect::NoPad;
+    item->setGraphicsEffect(keeper);
+    for (int draw = 0; draw < 3; ++draw)
+        COMPARE_IMAGES(renderScene(scene, QSize(80, 60)), expected);
+    QVERIFY(!keeper->kept.isNull());
 }
 
 QTEST_MAIN(TestGradientNoiseEffect)

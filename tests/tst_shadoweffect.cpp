@@ -13,6 +13,7 @@
 #include "testimages.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QPainter>
 #include <QPixmapCache>
@@ -74,6 +75,12 @@ private Q_SLOTS:
     void retainedShadowShowsChangesAtOnce_data();
     void retainedShadowShowsChangesAtOnce();
     void retainedShadowOfPartlyExposedItem();
+    void shadowAsIfSourceImageNeverAskedFor_data();
+    void shadowAsIfSourceImageNeverAskedFor();
+    void shadowLeavesGlyphsAlone_data();
+    void shadowLeavesGlyphsAlone();
+    void retainedShadowOfDeletedChild();
+    void retainedShadowDroppedWhileDrawn();
 };
 
 void TestShadowEffect::shadowDefaults()
@@ -256,8 +263,9 @@ void TestShadowEffect::shadowFollowsItsStepsInDevicePixels_data()
 
 namespace {
 
-// How many pixels of two images of one size differ, and by how many levels at most.
-QString pixelsDiffering(const QImage &actual, const QImage &expected)
+// How many pixels of two images of one size differ by more than \a tolerance levels, and by how
+// many levels at most.
+QString pixelsDiffering(const QImage &actual, const QImage &expected, int tolerance = 0)
 {
     int count = 0;
     int largest = 0;
@@ -267,11 +275,14 @@ QString pixelsDiffering(const QImage &actual, const QImage &expected)
             const QRgb b = expected.pixel(x, y);
             if (a == b)
                 continue;
+            int levels = 0;
+            for (const int shift : {0, 8, 16, 24})
+                levels = std::max(
+                    levels, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+            if (levels <= tolerance)
+                continue;
             ++count;
-            for (const int shift : {0, 8, 16, 24}) {
-                largest = std::max(
-                    largest, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
-            }
+            largest = std::max(largest, levels);
         }
     }
     return count == 0 ? QString()
@@ -352,7 +363,11 @@ void TestShadowEffect::shadowFollowsItsStepsInDevicePixels()
             corner, plainShadow(paddedSource, distance * ratio, blurRadius * ratio, shadowColour));
         painter.drawImage(0, 0, source);
     }
-    const QString difference = pixelsDiffering(image, expected);
+    // A turned item on show is drawn on the host's painter, as without the effect, and its shadow
+    // from a second rendering of it onto device pixels; their antialiased edges can differ by a
+    // rounding, which moves the shadow beneath them by a few levels.
+    const int tolerance = angle == 0 ? 0 : 4;
+    const QString difference = pixelsDiffering(image, expected, tolerance);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -1156,6 +1171,175 @@ void TestShadowEffect::retainedShadowOfPartlyExposedItem()
     render(QRectF(40, 40, 10, 10));
     COMPARE_IMAGES(render(whole), expected);
     COMPARE_IMAGES(render(whole), expected);
+}
+
+void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor_data()
+{
+    QTest::addColumn<ShadowHost>("host");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QTransform>("viewTransform");
+    QTest::addColumn<bool>("retained");
+    QTest::addColumn<bool>("padded");
+
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const bool retained : {false, true}) {
+            const char *kind = retained ? ", retained" : "";
+            QTest::addRow("scene, ratio %g%s", ratio, kind)
+                << ShadowHost::Scene << ratio << QTransform() << retained << true;
+            QTest::addRow("scene, ratio %g, unpadded image%s", ratio, kind)
+                << ShadowHost::Scene << ratio << QTransform() << retained << false;
+        }
+    }
+    QTest::newRow("widget") << ShadowHost::Widget << 1.0 << QTransform() << false << true;
+    QTest::newRow("widget, ratio 2, retained")
+        << ShadowHost::Widget << 2.0 << QTransform() << true << true;
+    // (Qt's image itself is what drawSource() paints once it is kept: at a fractional ratio it
+    // lies between device pixels, and a view rendered onto an image finer than its screen has it
+    // at the screen's ratio, so those draws show Qt's image and are left out here.)
+    for (const bool retained : {false, true}) {
+        QTest::addRow("view zoomed 1.5%s", retained ? ", retained" : "")
+            << ShadowHost::View << 1.0 << QTransform::fromScale(1.5, 1.5) << retained << true;
+    }
+}
+
+// A subclass that takes Qt's image of the source after the shadow is drawn (a thumbnail) leaves
+// the next draws as they are without it: Qt paints that image from drawSource() from then on, at
+// its place in device coordinates with the world transform reset.
+void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor()
+{
+    QFETCH(ShadowHost, host);
+    QFETCH(qreal, ratio);
+    QFETCH(QTransform, viewTransform);
+    QFETCH(bool, retained);
+    QFETCH(bool, padded);
+
+    ShadowedCard card(host, QPointF(41, 43), viewTransform, 1);
+    auto *plain = new GraphicsEffectShadow;
+    plain->setShadowRetained(retained);
+    card.setEffect(plain);
+    const QImage expected = card.render(ratio);
+
+    auto *keeper = new SourceImageKeeper<GraphicsEffectShadow>;
+    keeper->setShadowRetained(retained);
+    keeper->padMode = padded ? QGraphicsEffect::PadToEffectiveBoundingRect : QGraphicsEffect::NoPad;
+    card.setEffect(keeper);
+    for (int draw = 0; draw < 3; ++draw)
+        COMPARE_IMAGES(card.render(ratio), expected);
+    QVERIFY(!keeper->kept.isNull());
+}
+
+void TestShadowEffect::shadowLeavesGlyphsAlone_data()
+{
+    QTest::addColumn<double>("itemScale");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QTransform>("turn");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("retained");
+
+    // A scale whose inverse times itself is not exactly 1.
+    const double scale = 1.2814052782702885;
+    const QTransform turned = QTransform().rotate(30);
+    for (const bool retained : {false, true}) {
+        const char *kind = retained ? ", retained" : "";
+        QTest::addRow("item scaled 1.2814%s", kind)
+            << scale << 1.0 << QTransform() << 1.0 << retained;
+        QTest::addRow("turned 30 degrees, zoomed 1.25%s", kind)
+            << 1.0 << 1.25 << turned << 1.0 << retained;
+        QTest::addRow("zoomed 1.2814%s", kind) << 1.0 << scale << QTransform() << 1.0 << retained;
+        QTest::addRow("item scaled 1.2814, ratio 1.25%s", kind)
+            << scale << 1.0 << QTransform() << 1.25 << retained;
+        QTest::addRow("at rest%s", kind) << 1.0 << 1.0 << QTransform() << 1.0 << retained;
+    }
+}
+
+// Glyphs are placed on whole pixels: a text item drawn through the world transform multiplied
+// by its inverse (never exactly the identity) can have glyphs a pixel away. With a clear halo the
+// shadowed text is the text without the effect.
+void TestShadowEffect::shadowLeavesGlyphsAlone()
+{
+    QFETCH(double, itemScale);
+    QFETCH(double, zoom);
+    QFETCH(QTransform, turn);
+    QFETCH(qreal, ratio);
+    QFETCH(bool, retained);
+
+    QGraphicsSimpleTextItem text(QStringLiteral("The quick brown fox jumps over the lazy dog"));
+    text.setBrush(Qt::black);
+    text.setPos(10, 10);
+    text.setScale(itemScale);
+    const SceneRendering how = SceneRendering(QSize(200, 100))
+                                   .zoomed(zoom)
+                                   .turned(turn)
+                                   .atRatio(ratio)
+                                   .onBackground(qRgb(255, 255, 255));
+    const QImage plain = renderItem(&text, how);
+
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setShadowRetained(retained);
+    shadow->setColor(Qt::transparent);
+    text.setGraphicsEffect(shadow);
+    for (int draw = 0; draw < 2; ++draw)
+        COMPARE_IMAGES(renderItem(&text, how), plain);
+}
+
+// A child deleted from under an item leaves no trace in a retained shadow: Qt keeps its image of
+// the item across that change, so the shadow and the source shown are those of the item now.
+void TestShadowEffect::retainedShadowOfDeletedChild()
+{
+    const auto makeCard = [](QGraphicsScene &scene) {
+        auto *card = new SpyItem(QRectF(0, 0, 30, 22)); // the scene owns it
+        card->painting = paintCard;
+        card->setPos(41, 43);
+        scene.addItem(card);
+        auto *shadow = new GraphicsEffectShadow;
+        shadow->setShadowRetained(true);
+        card->setGraphicsEffect(shadow);
+        return card;
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        QGraphicsScene fresh(0, 0, 100, 100);
+        makeCard(fresh);
+        const QImage expected = renderScene(fresh, SceneRendering(QSize(100, 100)).atRatio(ratio));
+
+        QGraphicsScene scene(0, 0, 100, 100);
+        SpyItem *card = makeCard(scene);
+        auto *child = new SpyItem(QRectF(0, 0, 12, 10), Qt::blue);
+        child->setParentItem(card);
+        child->setPos(10, 6);
+        const SceneRendering how = SceneRendering(QSize(100, 100)).atRatio(ratio);
+        const QImage withChild = renderScene(scene, how);
+        QVERIFY(withChild != expected);
+        delete child;
+        COMPARE_IMAGES(renderScene(scene, how), expected);
+        QCoreApplication::processEvents();
+        COMPARE_IMAGES(renderScene(scene, how), expected);
+    }
+}
+
+// An item whose paint drops its retained shadow deletes the effect in the middle of its draw:
+// the draw touches nothing of it afterwards (the sanitized build reports a use after free), and
+// the item is shown plain from the next render on.
+void TestShadowEffect::retainedShadowDroppedWhileDrawn()
+{
+    QGraphicsScene scene(0, 0, 100, 100);
+    auto *item = new SpyItem(QRectF(0, 0, 20, 20)); // the scene owns it
+    item->setPos(40, 40);
+    scene.addItem(item);
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setShadowRetained(true);
+    const QPointer<QGraphicsEffect> alive(shadow);
+    item->setGraphicsEffect(shadow);
+    item->painting = [item](QPainter *painter, const QRectF &rect) {
+        painter->fillRect(rect, Qt::red);
+        if (item->paints == 1)
+            item->setGraphicsEffect(nullptr);
+    };
+    renderScene(scene, QSize(100, 100));
+    QVERIFY(alive.isNull());
+
+    const QImage after = renderScene(scene, QSize(100, 100));
+    QCOMPARE(countPixels(after, qRgb(255, 0, 0)), 400);
+    QCOMPARE(countPixels(after, 0u), 100 * 100 - 400);
 }
 
 QTEST_MAIN(TestShadowEffect)

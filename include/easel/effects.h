@@ -329,12 +329,14 @@ private:
  * the stretched silhouette with bilinear filtering rather than on the nearest device pixel. The
  * effect renders its source itself, onto the device pixels that the source covers
  * without the effect, so that the source comes out pixel for pixel as it does without the effect
- * at any ratio (1.25 and 1.75 included), on any device it is drawn on; only the halo is added (a
- * retained shadow takes Qt's own image of the source where that holds the same pixels, see
- * setShadowRetained()). The painter's composition mode, clipping and render hints apply to the
- * shadow and the source alike. The painter's opacity is already in the source image, so the source
- * looks as it does without the effect, and the shadow, made from that image, follows the opacity
- * once.
+ * at any ratio (1.25 and 1.75 included), on any device it is drawn on; only the halo is added.
+ * Under a zoom or a turn a graphics item is drawn on the painter as without the effect, over the
+ * halo made from that image, so that its glyphs stay on the pixels they take without it. What a
+ * subclass does with Qt's image of the source (sourcePixmap()) changes none of this, except that
+ * Qt then draws the item from that image where it draws the item on the painter. The painter's
+ * composition mode, clipping and render hints apply to the shadow and the source alike. The
+ * painter's opacity is already in the source image, so the source looks as it does without the
+ * effect, and the shadow, made from that image, follows the opacity once.
  *
  * Degenerate values: when distance() + blurRadius() is zero or less, or when it or twice the
  * distance is not finite (NaN or infinite), the source is drawn as if there were no effect; so it
@@ -424,25 +426,17 @@ public:
      *
      * A retained shadow is drawn again as it is while the source's pixels, distance(),
      * blurRadius(), color() and the device pixel ratio stay as they were; any change makes it anew
-     * at the next draw. On a graphics item drawn on a device of a whole pixel ratio (1, 2, ...),
-     * with the item padded by the effect lying wholly on the device and small enough for Qt's
-     * pixmap cache (QPixmapCache::cacheLimit()), a repaint takes the image of the source that Qt
-     * keeps between draws, which lies there on whole device pixels, and knows it unchanged by its
-     * QPixmap::cacheKey(). Elsewhere (a widget, a ratio such as 1.25, an item over the device's
-     * edge, an image larger than the pixmap cache, which Qt would render anew at every draw) a
-     * repaint renders the source and compares its pixels with those the shadow was made from: Qt
-     * tells an effect of a change to its source only once the scene processes its changes, after
-     * a paint that may follow the change at once. When nothing changed a repaint then costs at most
-     * two image draws: where the painter composes over (its default mode) pixel for pixel, the
-     * shadow hidden beneath the source's opaque middle and the source's clear border are left out,
-     * with the same result. Qt's kept image is made for one device: once the effect finds it kept
-     * from another device, ratio or set of render hints (the scene drawn again with the same
-     * transform elsewhere), or no longer fit for the device, it drops it, which marks the item
-     * changed once, and renders its source itself from then on, until it is put on another source.
+     * at the next draw. A repaint renders the source and compares its pixels with those the
+     * shadow was made from: Qt tells an effect of a change to its source only once the scene
+     * processes its changes, after a paint that may follow the change at once, and its own image of
+     * the source outlives some changes (a child deleted). When nothing changed a repaint then costs
+     * at most two image draws: where the painter composes over (its default mode) pixel for pixel,
+     * the shadow hidden beneath the source's opaque middle and the source's clear border are left
+     * out, with the same result.
      * The memory is two images per effect: the shadow, of its size in device pixels, 4 bytes a
      * pixel, (width + 2 × distance) × (height + 2 × distance) of the padded source image, about 0.5
      * MiB for a 400 × 300 item at the default values; and the source image it was made from, about
-     * 0.5 MiB there (shared with Qt's kept image where that is taken). Setting it to false gives
+     * 0.5 MiB there. Setting it to false gives
      * that memory back. Nothing else of the drawing changes.
      * Emits shadowRetainedChanged() when the setting changes.
      */
@@ -478,10 +472,6 @@ protected:
     void sourceChanged(ChangeFlags flags) override;
 
 private:
-    // Takes Qt's image of the source for a retained shadow where it is known to be right.
-    bool takeQtImage(const QPainter &painter, const QRectF &padded, const QTransform &toDevice,
-        QPixmap *source, QPointF *position, qreal *ratio);
-    void refuseQtImage();
     double m_distance = 4.0;
     double m_blurRadius = 10.0;
     QColor m_color;
@@ -492,12 +482,6 @@ private:
     // another painter would paint beneath it.
     QPointer<QWidget> m_sourceWidget;
     bool m_sourceKnown = false;
-    // Whether Qt may keep an image of the source from an earlier draw, made with these hints;
-    // whether one was found wrong for a later draw, after which the effect renders its source
-    // itself until the source changes.
-    bool m_qtImageKept = false;
-    bool m_qtImageRefused = false;
-    QPainter::RenderHints m_qtImageHints;
 };
 
 #ifndef Q_MOC_RUN

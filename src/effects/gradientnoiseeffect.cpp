@@ -7,6 +7,7 @@
 #include "common/painterguards_p.h"
 #include "noisegenerator_p.h"
 #include "offscreencanvas_p.h"
+#include "sourceonimage_p.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -108,6 +109,12 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
         // The source looks as it would on the host's painter: antialiased where the view is.
         imagePainter.setRenderHints(painter->renderHints());
         imagePainter.setOpacity(opacity);
+        // Qt's kept image of the source, which a subclass may have asked for and which
+        // drawSource() then paints in device coordinates with the world reset, lands where the
+        // source would: at logical units under a world that moves by whole pixels only. (At device
+        // resolution a widget's source would not follow a painter set up that way.)
+        if (pixels.isEmpty())
+            Easel::drawSourceOnImageAsOn(imagePainter, *painter, device.inverted());
         if (!pixels.isEmpty()) {
             imagePainter.setTransform(device * imageToDevice.inverted());
             // What lies outside the logical area is lost, as at scale 1; a clip that cuts

@@ -13,6 +13,7 @@
 #include <QMetaType>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <functional>
 #include <utility>
@@ -117,5 +118,24 @@ QPainterPath square(const QRectF &rect);
 // Qt places the shape of an item with that transform, transform origin and rotation.
 QPainterPath placedAsItem(
     const QPainterPath &path, double angle, const QPointF &pivot, const QTransform &pathTransform);
+
+// An effect that keeps Qt's image of its source in device coordinates after each draw, as a
+// subclass keeping a thumbnail would: Qt then holds that image for the next draw, and
+// drawSource() paints it in place of the source.
+template<class Effect> class SourceImageKeeper : public Effect
+{
+public:
+    using Effect::Effect;
+    QGraphicsEffect::PixmapPadMode padMode = QGraphicsEffect::PadToEffectiveBoundingRect;
+    QPixmap kept;
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        Effect::draw(painter);
+        QPoint offset;
+        kept = this->sourcePixmap(Qt::DeviceCoordinates, &offset, padMode);
+    }
+};
 
 #endif // EASEL_TESTS_EFFECTPROBES_H

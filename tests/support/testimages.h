@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QString>
 
-// The first pixel in which two images differ, for a readable failure message; empty when they
-// are equal.
+// The first pixel in which two images differ, and how many do, for a readable failure message;
+// empty when they are equal.
 QString firstDifference(const QImage &actual, const QImage &expected);
 
 // Compares two images and names the first pixel that differs, for checks whose failure must be

@@ -83,8 +83,8 @@ std::array<QRect, 4> bandsAround(const QRect &outer, const QRect &hole)
 
 } // namespace
 
-void RetainedShadow::draw(
-    QPainter *painter, const QPointF &position, const QPixmap &source, const ShadowStyle &style)
+void RetainedShadow::draw(QPainter *painter, const QPointF &position, const QPixmap &source,
+    const ShadowStyle &style, SourceDrawing drawing)
 {
     const QImage &shadow = shadowFor(source, style);
     // Drawn in the images' own pixels: an image of a device pixel ratio drawn at its logical size
@@ -104,10 +104,11 @@ void RetainedShadow::draw(
     };
     if (!drawsPixelForPixel(painter, corner)) {
         drawShadow(shadow.rect());
-        drawSource(source.rect());
+        if (drawing == SourceDrawnHere)
+            drawSource(source.rect());
         return;
     }
-    const QRect hidden = m_sourceOpaque & shadow.rect();
+    const QRect hidden = drawing == SourceDrawnHere ? m_sourceOpaque & shadow.rect() : QRect();
     if (hidden.isEmpty()) {
         drawShadow(shadow.rect());
     } else {
@@ -116,7 +117,7 @@ void RetainedShadow::draw(
                 drawShadow(band);
         }
     }
-    if (m_sourceInk.isEmpty())
+    if (drawing != SourceDrawnHere || m_sourceInk.isEmpty())
         return;
     const QRect opaque = m_sourceOpaque & m_sourceInk;
     if (opaque.isEmpty()) {

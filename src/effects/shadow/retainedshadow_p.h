@@ -29,15 +29,24 @@ public:
     // when the shadow would be empty.
     const QImage &shadowFor(const QPixmap &source, const ShadowStyle &style);
 
+    // Who draws the source over its shadow: draw() itself from the image, or the caller after it,
+    // with pixels of its own that need not match the image's.
+    enum SourceDrawing
+    {
+        SourceDrawnHere,
+        SourceDrawnAfter
+    };
+
     /*
-     * Draws the shadow of \a source, made now or kept, and then the source itself, both with their
-     * top-left corner at \a position: the bytes of drawing the two images whole. Where the painter
-     * composes over and maps the images' pixels one to one onto device pixels, the parts that
-     * cannot change the result are left out: the shadow beneath the source's opaque middle, and
-     * the source's clear border.
+     * Draws the shadow of \a source, made now or kept, and then (\a drawing) the source itself,
+     * both with their top-left corner at \a position: the bytes of drawing the two images whole.
+     * Where the painter composes over and maps the images' pixels one to one onto device pixels,
+     * the parts that cannot change the result are left out: the shadow beneath the source's
+     * opaque middle, and the source's clear border. The shadow beneath a source drawn after is
+     * drawn whole, since those pixels need not cover it as the image's would.
      */
     void draw(QPainter *painter, const QPointF &position, const QPixmap &source,
-        const ShadowStyle &style);
+        const ShadowStyle &style, SourceDrawing drawing = SourceDrawnHere);
 
 private:
     ShadowFilter &m_filter;

@@ -7,6 +7,7 @@
 #include "common/painterguards_p.h"
 #include "effects/offscreencanvas_p.h"
 #include "effects/parameterchange_p.h"
+#include "effects/sourceonimage_p.h"
 #include "effects/widgetsource_p.h"
 #include "retainedshadow_p.h"
 #include "shadowfilter_p.h"
@@ -15,7 +16,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,11 +37,13 @@ struct DeviceSource
  * \a padded, given in world coordinates that \a toDevice maps to device pixels, as the painter
  * would draw it there: its render hints and opacity, each device pixel on one image pixel. The
  * image lies on \a canvas, which must outlive it to take its memory back. A null image when those
- * pixels would not fit an image.
+ * pixels would not fit an image. With \a keepWorld the painter on the image is set up by
+ * drawSourceOnImageAsOn() where it can be, and \a drawSourceOn is told whether it was; otherwise
+ * the painter's world carries the whole mapping.
  */
 template<typename DrawSourceOn>
 DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padded,
-    const QTransform &toDevice, std::optional<Easel::OffscreenCanvas> &canvas,
+    const QTransform &toDevice, bool keepWorld, std::optional<Easel::OffscreenCanvas> &canvas,
     DrawSourceOn drawSourceOn)
 {
     const QRect pixels = Easel::devicePixelsHolding(padded, toDevice);
@@ -56,42 +58,15 @@ DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padde
         imagePainter.setRenderHints(painter.renderHints());
         // A widget's source follows the painter's opacity; an item's sets its own.
         imagePainter.setOpacity(painter.opacity());
-        imagePainter.setTransform(
-            painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-        drawSourceOn(&imagePainter);
+        const QTransform toImage = QTransform::fromTranslate(-pixels.left(), -pixels.top());
+        const bool asOnPainter
+            = keepWorld && Easel::drawSourceOnImageAsOn(imagePainter, painter, toImage);
+        if (!asOnPainter)
+            imagePainter.setTransform(painter.deviceTransform() * toImage);
+        drawSourceOn(&imagePainter, asOnPainter);
     }
     // The pixmap takes the image's memory as it is, without a copy.
     return DeviceSource {QPixmap::fromImage(std::move(image)), pixels.topLeft()};
-}
-
-/*
- * Whether Qt's image of the source, made for \a painter now, would hold the whole of \a padded
- * one pixel on one device pixel: \a toDevice is the paint device's own ratio, a whole number, with
- * no rotation or fraction of a pixel beside it, and \a padded lies on the device. Qt puts the
- * image's corner on a whole logical unit, which such a ratio keeps on a whole device pixel, and
- * cuts the image at the device's edges.
- */
-bool qtImageFitsDevicePixels(
-    const QPainter &painter, const QRectF &padded, const QTransform &toDevice)
-{
-    const qreal ratio = toDevice.m11();
-    const QPaintDevice *device = painter.device();
-    return device && toDevice.type() <= QTransform::TxScale && toDevice.m22() == ratio && ratio >= 1
-        && ratio <= 16 && ratio == std::floor(ratio) && device->devicePixelRatioF() == ratio
-        && toDevice.dx() == std::floor(toDevice.dx()) && toDevice.dy() == std::floor(toDevice.dy())
-        && QRect(0, 0, device->width(), device->height()).contains(padded.toAlignedRect());
-}
-
-/*
- * Whether Qt can keep its image of the source between draws: one larger than its pixmap cache
- * holds is rendered anew at every draw onto fresh memory, which costs more than the effect's own
- * rendering onto the memory it keeps.
- */
-bool qtKeepsImageOf(const QRectF &padded, qreal ratio)
-{
-    const QRect whole = padded.toAlignedRect();
-    const double bytes = double(whole.width()) * ratio * double(whole.height()) * ratio * 4;
-    return bytes <= double(QPixmapCache::cacheLimit()) * 1024;
 }
 
 } // namespace
@@ -168,8 +143,6 @@ void GraphicsEffectShadow::sourceChanged(ChangeFlags flags)
 {
     if (flags & (SourceAttached | SourceDetached)) {
         m_sourceKnown = false;
-        m_qtImageKept = false;
-        m_qtImageRefused = false;
     }
     QGraphicsEffect::sourceChanged(flags);
 }
@@ -221,11 +194,15 @@ void GraphicsEffectShadow::draw(QPainter *painter)
      * unit, which at a fractional device pixel ratio (1.25, 1.75) lies between device pixels, so
      * that every edge of the source came out moved; it renders the image at the paint device's
      * ratio, not at the scale the painter maps onto (a widget rendered onto a finer image); and it
-     * keeps the image for the next draw with the same world transform, on whatever device. Once
-     * asked for, that image is what drawSource() paints too, so it is asked for only where the
-     * world cannot be undone and there is no device pixel to aim at, and for a retained shadow
-     * where it is known to hold the source's device pixels (takeQtImage()), which spares
-     * rendering and comparing an unchanged source.
+     * keeps the image for the next draw with the same world transform, on whatever device, and
+     * past changes it is not told of (a child deleted). It is asked for only where the world
+     * cannot be undone and there is no device pixel to aim at.
+     *
+     * An item's own pixels are those of the rendered image where that holds them byte for byte:
+     * its world only moves it, and the image was rendered through the same world. Under a zoom or
+     * a turn, drawing through another painter multiplies the world by its inverse, which is not
+     * exactly the identity, and glyphs snapped to whole pixels can move by one; there the image
+     * gives only the shadow, and the item is drawn on the host's painter as without the effect.
      */
     // Declared first, so that it outlives every share of the image rendered on it.
     std::optional<Easel::OffscreenCanvas> canvas;
@@ -234,22 +211,24 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     QPointF position;
     qreal ratio = 1;
     bool placeable = false;
+    bool drawnOnPainter = false;
     const QTransform toDevice = Easel::worldToDevicePixels(*painter, &placeable);
     const QPointer<QWidget> widget
         = placeable && Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown) ? m_sourceWidget
                                                                                   : nullptr;
-    if (placeable && !widget)
-        placeable = !takeQtImage(*painter, padded, toDevice, &source, &position, &ratio);
     if (placeable) {
-        const DeviceSource rendered = renderOntoDevicePixels(
-            *painter, padded, toDevice, canvas, [&](QPainter *imagePainter) {
+        const bool worldMovesOnly = painter->worldTransform().type() <= QTransform::TxTranslate;
+        const DeviceSource rendered = renderOntoDevicePixels(*painter, padded, toDevice, !widget,
+            canvas, [&](QPainter *imagePainter, bool asOnPainter) {
                 // Drawn on another painter, a widget's source would come with the window
                 // background beneath it; Qt's own image of a widget leaves that out, and so does
                 // this one.
-                if (widget)
+                if (widget) {
                     widget->render(imagePainter, QPoint(), QRegion(), QWidget::DrawChildren);
-                else
-                    drawSource(imagePainter);
+                    return;
+                }
+                drawnOnPainter = !(asOnPainter && worldMovesOnly);
+                drawSource(imagePainter);
             });
         if (rendered.image.isNull()) {
             drawSource(painter);
@@ -262,73 +241,39 @@ void GraphicsEffectShadow::draw(QPainter *painter)
         // Device pixels per logical unit: the device's ratio, or the scale at which a widget is
         // rendered onto a finer image.
         ratio = Easel::devicePixelsPerUnit(toDevice);
-    } else if (source.isNull()) {
+    } else {
         QPoint offset(0, 0);
         source = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
-        // Qt keeps this image for the next draw, on whatever device.
-        m_qtImageKept = true;
         if (source.isNull())
             return;
         position = QPointF(offset);
         ratio = source.devicePixelRatio();
     }
+    // An effect that its source's paint() deleted cannot draw that source again.
+    drawnOnPainter = drawnOnPainter && alive;
 
-    // The distance and the blur radius count in logical units, so the shadow is the one at ratio 1
-    // in finer pixels.
-    const Easel::PainterStateGuard guard(painter);
-    painter->setWorldTransform(placement);
-    // The source image already carries the painter's opacity, and the shadow made from it too;
-    // painting them at that opacity again would apply it twice.
-    painter->setOpacity(1.0);
-    const double deviceDistance = distance * ratio;
-    // At ratio 1 a fractional distance is placed on whole pixels, as it always was.
-    const bool smoothPlacement = ratio != 1 && deviceDistance != std::floor(deviceDistance);
-    const Easel::ShadowStyle style {deviceDistance, blurRadius * ratio, color, smoothPlacement};
-    if (alive && alive->m_retained) {
-        alive->m_retained->draw(painter, position, source, style);
-        return;
+    {
+        // The distance and the blur radius count in logical units, so the shadow is the one at
+        // ratio 1 in finer pixels.
+        const Easel::PainterStateGuard guard(painter);
+        painter->setWorldTransform(placement);
+        // The source image already carries the painter's opacity, and the shadow made from it
+        // too; painting them at that opacity again would apply it twice.
+        painter->setOpacity(1.0);
+        const double deviceDistance = distance * ratio;
+        // At ratio 1 a fractional distance is placed on whole pixels, as it always was.
+        const bool smoothPlacement = ratio != 1 && deviceDistance != std::floor(deviceDistance);
+        const Easel::ShadowStyle style {deviceDistance, blurRadius * ratio, color, smoothPlacement};
+        if (alive && alive->m_retained) {
+            alive->m_retained->draw(painter, position, source, style,
+                drawnOnPainter ? Easel::RetainedShadow::SourceDrawnAfter
+                               : Easel::RetainedShadow::SourceDrawnHere);
+        } else {
+            Easel::ShadowFilter::shared().draw(painter, position, source, style);
+            if (!drawnOnPainter)
+                painter->drawPixmap(position, source, QRectF());
+        }
     }
-    Easel::ShadowFilter::shared().draw(painter, position, source, style);
-    painter->drawPixmap(position, source, QRectF());
-}
-
-bool GraphicsEffectShadow::takeQtImage(const QPainter &painter, const QRectF &padded,
-    const QTransform &toDevice, QPixmap *source, QPointF *position, qreal *ratio)
-{
-    if (m_qtImageRefused)
-        return false;
-    if (!m_retained || !qtImageFitsDevicePixels(painter, padded, toDevice)
-        || !qtKeepsImageOf(padded, toDevice.m11())) {
-        if (m_qtImageKept)
-            refuseQtImage();
-        return false;
-    }
-    // Qt keeps its image for the next draw with the same world transform, on any device and with
-    // any render hints; what it kept must still be the image it would make now.
-    QPoint offset(0, 0);
-    const QPixmap image = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
-    const bool made = !m_qtImageKept;
-    m_qtImageKept = true;
-    const QRect whole = padded.toAlignedRect();
-    const qreal deviceRatio = toDevice.m11();
-    if (image.isNull() || image.devicePixelRatio() != deviceRatio || offset != whole.topLeft()
-        || image.size() != whole.size() * deviceRatio
-        || (!made && painter.renderHints() != m_qtImageHints)) {
-        refuseQtImage();
-        return false;
-    }
-    m_qtImageHints = painter.renderHints();
-    *source = image;
-    *position = QPointF(offset);
-    *ratio = deviceRatio;
-    return true;
-}
-
-void GraphicsEffectShadow::refuseQtImage()
-{
-    m_qtImageKept = false;
-    m_qtImageRefused = true;
-    // Drops the image Qt keeps, which drawSource() would otherwise paint in place of the source.
-    // This marks the source changed once; the effect renders its source itself from now on.
-    updateBoundingRect();
+    if (drawnOnPainter)
+        drawSource(painter);
 }
