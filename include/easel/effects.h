@@ -56,6 +56,12 @@ namespace Easel {
  * full opacity whatever the painter's opacity, so that only the colour's own alpha makes it
  * translucent; the source itself is drawn at the painter's opacity. The fill is made on every
  * draw, also with a fully transparent or invalid colour.
+ *
+ * On a widget the fill lies beneath the widget's own painting and its children's, however the
+ * widget is drawn: in its window, grabbed, rendered (itself or a parent) with QWidget::render(),
+ * in a scene through QGraphicsProxyWidget, or inside the source of another effect. A widget that
+ * is itself the one rendered is drawn as QWidget::render() draws it by default, with its window
+ * background, whatever render flags the host gave: the effect cannot see them.
  */
 class EASEL_EXPORT GraphicsEffectBackgroundColor : public QGraphicsEffect
 {

@@ -39,7 +39,7 @@ void GraphicsEffectBackgroundColor::draw(QPainter *painter)
         painter->fillRect(sourceBoundingRect(Qt::LogicalCoordinates), m_backgroundColor);
     }
     Easel::drawUnderClip(
-        painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
+        painter, Easel::sourceWidget(this, m_sourceWidget, m_sourceKnown),
         [&] { drawSource(painter); },
         [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
 }

@@ -306,7 +306,7 @@ void GraphicsEffectClipPathRotated::draw(QPainter *painter)
     const Easel::PainterStateGuard guard(painter);
     painter->setClipPath(clip, Easel::narrowingClipOperation(painter));
     Easel::drawUnderClip(
-        painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
+        painter, Easel::sourceWidget(this, m_sourceWidget, m_sourceKnown),
         [&] { drawSource(painter); },
         [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
 }

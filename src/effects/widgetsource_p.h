@@ -5,6 +5,7 @@
 #define EASEL_EFFECTS_WIDGETSOURCE_P_H
 
 #include <QApplication>
+#include <QEvent>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QPixmap>
@@ -45,21 +46,91 @@ inline bool sourceIsWidget(const QGraphicsEffect *effect, QPointer<QWidget> &wid
 }
 
 /*
- * Draws an effect's source on \a painter: a widget source through its pixmap (\a sourcePixmap,
- * given a place for the offset), since Qt would drop a clip set on the painter and, on a painter
- * of another device than the window's (QWidget::render onto an image), move the widget by its
- * position a second time; an item source through \a drawSource, as Qt's own effects do.
+ * The widget that is \a effect's source, or null when it is a graphics item: looked up as
+ * sourceIsWidget() does.
+ */
+inline QWidget *sourceWidget(const QGraphicsEffect *effect, QPointer<QWidget> &widget, bool &known)
+{
+    return sourceIsWidget(effect, widget, known) ? widget.data() : nullptr;
+}
+
+/*
+ * Notes whether the widget it watches is sent a paint event while the watch lives; it lets every
+ * event through.
+ */
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintWatch() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    PaintWatch(const PaintWatch &) = delete;
+    PaintWatch &operator=(const PaintWatch &) = delete;
+
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    bool m_painted = false;
+};
+
+/*
+ * Renders \a widget at \a offset on \a target (a paint device or a painter) as the root of a render
+ * is drawn, by QWidget::render() with its usual flags and by QGraphicsProxyWidget: its whole
+ * rectangle, its window background and its children.
+ */
+template<typename Target> void renderAsRoot(QWidget *widget, Target *target, const QPoint &offset)
+{
+    widget->render(target, offset, QRegion(widget->rect()),
+        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+/*
+ * Draws an effect's source on \a painter: an item source through \a drawSource, as Qt's own
+ * effects do; a widget source (\a widget not null) through its image.
+ *
+ * Qt's drawing of a widget source goes wrong in several places: it drops a clip set on the
+ * painter; on a painter of another device than the window's (QWidget::render onto an image, a
+ * QGraphicsProxyWidget, an effect on a parent rendering its source) it moves the widget by its
+ * offset a second time; and on the window, a widget with an effect of its own inside the source
+ * is not painted at all. Qt's image of the source (\a sourcePixmap, given a place for the offset)
+ * is right in all these, except while the widget is itself the one being rendered onto a painter:
+ * Qt then renders nothing of it for the image. The image is rendered again in that case, as the
+ * root of that render would be: the whole widget, its window background and its children.
  */
 template<typename DrawSource, typename SourcePixmap>
 void drawUnderClip(
-    QPainter *painter, bool widgetSource, DrawSource drawSource, SourcePixmap sourcePixmap)
+    QPainter *painter, QWidget *widget, DrawSource drawSource, SourcePixmap sourcePixmap)
 {
-    if (!widgetSource) {
+    if (!widget) {
         drawSource();
         return;
     }
+    // The widget's painting may delete it, or the effect that calls this.
+    const QPointer<QWidget> alive(widget);
     QPoint offset;
-    const QPixmap pixmap = sourcePixmap(&offset);
+    QPixmap pixmap;
+    bool rendered = false;
+    {
+        const PaintWatch watch(widget);
+        pixmap = sourcePixmap(&offset);
+        rendered = watch.painted();
+    }
+    if (!rendered && alive && !pixmap.isNull()) {
+        pixmap.fill(Qt::transparent);
+        renderAsRoot(alive, &pixmap, QPoint());
+    }
     painter->drawPixmap(offset, pixmap);
 }
 
