@@ -134,6 +134,25 @@ void drawUnderClip(
     painter->drawPixmap(offset, pixmap);
 }
 
+/*
+ * Renders \a widget, an effect's source, with its children onto \a painter at the origin of the
+ * painter's coordinates: without its window background, as Qt's image of the source is made, or,
+ * where the widget is itself the one being rendered and Qt renders nothing of it so, as the root
+ * of that render (see drawUnderClip()).
+ */
+inline void renderWidgetSource(QPainter *painter, QWidget *widget)
+{
+    const QPointer<QWidget> alive(widget);
+    bool rendered = false;
+    {
+        const PaintWatch watch(widget);
+        widget->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        rendered = watch.painted();
+    }
+    if (!rendered && alive)
+        renderAsRoot(alive, painter, QPoint());
+}
+
 } // namespace Easel
 
 #endif // EASEL_EFFECTS_WIDGETSOURCE_P_H
