@@ -313,7 +313,8 @@ void TestBackgroundColorEffect::widgetPaintsOverFillHoweverDrawn_data()
     QTest::newRow("in proxy") << Showing::InProxy << Effects::BackgroundOnPanel << moved << 1.0;
     QTest::newRow("in proxy at ratio 2")
         << Showing::InProxy << Effects::BackgroundOnPanel << moved << 2.0;
-    for (const Effects nesting : {Effects::BackgroundOnPanelShadowOnChild}) {
+    for (const Effects nesting :
+        {Effects::BackgroundOnPanelShadowOnChild, Effects::ShadowOnPanelBackgroundOnChild}) {
         const char *name = nesting == Effects::BackgroundOnPanelShadowOnChild ? "shadow on child"
                                                                               : "shadow on panel";
         QTest::addRow("%s, on screen", name) << Showing::OnScreen << nesting << none << 1.0;

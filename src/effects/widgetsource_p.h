@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QTransform>
 #include <QWidget>
+
+#include <cmath>
 
 namespace Easel {
 
@@ -135,6 +138,20 @@ void drawUnderClip(
 }
 
 /*
+ * The shift by which \a world moves, in \a shift, when it only moves by whole units that a QPoint
+ * holds.
+ */
+inline bool isWholeShift(const QTransform &world, QPoint *shift)
+{
+    const auto whole
+        = [](qreal value) { return std::abs(value) <= 1e9 && value == std::floor(value); };
+    if (world.type() != QTransform::TxTranslate || !whole(world.dx()) || !whole(world.dy()))
+        return false;
+    *shift = QPoint(int(world.dx()), int(world.dy()));
+    return true;
+}
+
+/*
  * Renders \a widget, an effect's source, with its children onto \a painter at the origin of the
  * painter's coordinates: without its window background, as Qt's image of the source is made, or,
  * where the widget is itself the one being rendered and Qt renders nothing of it so, as the root
@@ -143,14 +160,21 @@ void drawUnderClip(
 inline void renderWidgetSource(QPainter *painter, QWidget *widget)
 {
     const QPointer<QWidget> alive(widget);
+    // Qt clips an effect on a child of the widget to where the target offset alone puts the
+    // child, whatever the painter's transform: a shift by whole units is given as that offset.
+    const QTransform world = painter->worldTransform();
+    QPoint shift;
+    if (isWholeShift(world, &shift))
+        painter->setWorldTransform(QTransform());
     bool rendered = false;
     {
         const PaintWatch watch(widget);
-        widget->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        widget->render(painter, shift, QRegion(), QWidget::DrawChildren);
         rendered = watch.painted();
     }
     if (!rendered && alive)
-        renderAsRoot(alive, painter, QPoint());
+        renderAsRoot(alive, painter, shift);
+    painter->setWorldTransform(world);
 }
 
 } // namespace Easel
