@@ -324,6 +324,12 @@ void TestBackgroundColorEffect::widgetPaintsOverFillHoweverDrawn_data()
         QTest::addRow("%s, panel rendered", name)
             << Showing::PanelRendered << nesting << moved << 1.0;
         QTest::addRow("%s, in proxy", name) << Showing::InProxy << nesting << moved << 1.0;
+        QTest::addRow("%s, window rendered at ratio 2", name)
+            << Showing::WindowRendered << nesting << moved << 2.0;
+        QTest::addRow("%s, panel rendered at ratio 2", name)
+            << Showing::PanelRendered << nesting << moved << 2.0;
+        QTest::addRow("%s, in proxy at ratio 2", name)
+            << Showing::InProxy << nesting << moved << 2.0;
     }
 }
 

@@ -4,6 +4,9 @@
 #ifndef EASEL_EFFECTS_WIDGETSOURCE_P_H
 #define EASEL_EFFECTS_WIDGETSOURCE_P_H
 
+#include "common/imagelimits_p.h"
+#include "common/painterguards_p.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsEffect>
@@ -12,7 +15,9 @@
 #include <QPointer>
 #include <QTransform>
 #include <QWidget>
+#include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Easel {
@@ -151,30 +156,77 @@ inline bool isWholeShift(const QTransform &world, QPoint *shift)
     return true;
 }
 
+// Whether a widget inside \a widget carries an effect of its own.
+inline bool holdsWidgetEffects(const QWidget *widget)
+{
+    const QList<QWidget *> inside = widget->findChildren<QWidget *>();
+    return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *child) {
+        const QGraphicsEffect *effect = child->graphicsEffect();
+        return effect && effect->isEnabled();
+    });
+}
+
 /*
- * Renders \a widget, an effect's source, with its children onto \a painter at the origin of the
- * painter's coordinates: without its window background, as Qt's image of the source is made, or,
- * where the widget is itself the one being rendered and Qt renders nothing of it so, as the root
- * of that render (see drawUnderClip()).
+ * Renders \a widget at \a offset on \a painter: without its window background, as Qt's image of
+ * an effect's source is made, or, where the widget is itself the one being rendered and Qt renders
+ * nothing of it so, as the root of that render (see drawUnderClip()).
  */
-inline void renderWidgetSource(QPainter *painter, QWidget *widget)
+inline void renderWidgetAt(QPainter *painter, QWidget *widget, const QPoint &offset)
 {
     const QPointer<QWidget> alive(widget);
-    // Qt clips an effect on a child of the widget to where the target offset alone puts the
-    // child, whatever the painter's transform: a shift by whole units is given as that offset.
-    const QTransform world = painter->worldTransform();
-    QPoint shift;
-    if (isWholeShift(world, &shift))
-        painter->setWorldTransform(QTransform());
     bool rendered = false;
     {
         const PaintWatch watch(widget);
-        widget->render(painter, shift, QRegion(), QWidget::DrawChildren);
+        widget->render(painter, offset, QRegion(), QWidget::DrawChildren);
         rendered = watch.painted();
     }
     if (!rendered && alive)
-        renderAsRoot(alive, painter, shift);
-    painter->setWorldTransform(world);
+        renderAsRoot(alive, painter, offset);
+}
+
+/*
+ * Renders \a widget, an effect's source, with its children onto \a painter at the origin of the
+ * painter's coordinates, as renderWidgetAt() does.
+ *
+ * Qt clips an effect on a child of the widget to where the target offset alone puts the child, in
+ * the device's own pixels, whatever the painter's transform. A shift by whole units is therefore
+ * given as the target offset; where the painter also zooms, a widget that holds such effects is
+ * rendered onto an image of that zoom first, which is then drawn one pixel on one device pixel.
+ */
+inline void renderWidgetSource(QPainter *painter, QWidget *widget)
+{
+    const TransformRestorer restorer(*painter);
+    const QTransform world = painter->worldTransform();
+    QPoint shift;
+    if (isWholeShift(world, &shift)) {
+        painter->setWorldTransform(QTransform());
+        renderWidgetAt(painter, widget, shift);
+        return;
+    }
+    const qreal zoom = world.m11();
+    if (world.type() != QTransform::TxScale || world.m22() != zoom || !(zoom > 0)
+        || !isWholeShift(QTransform::fromTranslate(world.dx(), world.dy()), &shift)
+        || !fitsImage(double(widget->width()) * zoom, double(widget->height()) * zoom)
+        || !holdsWidgetEffects(widget)) {
+        renderWidgetAt(painter, widget, QPoint());
+        return;
+    }
+    QImage image(QSize(qCeil(widget->width() * zoom), qCeil(widget->height() * zoom)),
+        QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        renderWidgetAt(painter, widget, QPoint());
+        return;
+    }
+    image.setDevicePixelRatio(zoom);
+    image.fill(Qt::transparent);
+    {
+        QPainter imagePainter(&image);
+        imagePainter.setRenderHints(painter->renderHints());
+        renderWidgetAt(&imagePainter, widget, QPoint());
+    }
+    image.setDevicePixelRatio(1);
+    painter->setWorldTransform(QTransform::fromTranslate(shift.x(), shift.y()));
+    painter->drawImage(QPoint(0, 0), image);
 }
 
 } // namespace Easel
