@@ -12,6 +12,7 @@
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -151,7 +152,8 @@ enum class Showing
     Grabbed, // QWidget::grab() of the window
     WindowRendered, // QWidget::render() of the window onto an image
     PanelRendered, // QWidget::render() of the panel itself onto an image
-    InProxy, // the panel embedded in a scene through QGraphicsProxyWidget
+    InProxy, // the panel embedded in a scene through QGraphicsProxyWidget, rendered onto an image
+    InProxyOnScreen, // the same scene shown in a view on screen
 };
 
 // Which widget carries which effect: the panel holds a child; the background colour goes on the
@@ -278,6 +280,24 @@ QImage picture(
         painter.end();
         return premultiplied(image);
     }
+    case Showing::InProxyOnScreen: {
+        QGraphicsScene scene(0, 0, 70, 50);
+        scene.setBackgroundBrush(Qt::gray);
+        panel->setParent(nullptr);
+        scene.addWidget(panel)->setPos(offset); // the scene owns the proxy and the panel
+        if (!withBackground && panelFilled)
+            scene.addRect(QRectF(offset, panel->size()), Qt::NoPen, background)->setZValue(-1);
+        QGraphicsView view(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(70, 50);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return QImage();
+        view.viewport()->repaint();
+        return premultiplied(view.windowHandle()->screen()->grabWindow(view.winId()).toImage());
+    }
     }
     return QImage();
 }
@@ -313,6 +333,8 @@ void TestBackgroundColorEffect::widgetPaintsOverFillHoweverDrawn_data()
     QTest::newRow("in proxy") << Showing::InProxy << Effects::BackgroundOnPanel << moved << 1.0;
     QTest::newRow("in proxy at ratio 2")
         << Showing::InProxy << Effects::BackgroundOnPanel << moved << 2.0;
+    QTest::newRow("in proxy in a view on screen")
+        << Showing::InProxyOnScreen << Effects::BackgroundOnPanel << moved << 1.0;
     for (const Effects nesting :
         {Effects::BackgroundOnPanelShadowOnChild, Effects::ShadowOnPanelBackgroundOnChild}) {
         const char *name = nesting == Effects::BackgroundOnPanelShadowOnChild ? "shadow on child"

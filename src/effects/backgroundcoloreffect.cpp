@@ -40,8 +40,7 @@ void GraphicsEffectBackgroundColor::draw(QPainter *painter)
     }
     Easel::drawUnderClip(
         painter, Easel::sourceWidget(this, m_sourceWidget, m_sourceKnown),
-        [&] { drawSource(painter); },
-        [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
+        [&] { drawSource(painter); }, Easel::QtDrawing::Allowed);
 }
 
 void GraphicsEffectBackgroundColor::sourceChanged(ChangeFlags flags)

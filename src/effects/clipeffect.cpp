@@ -33,8 +33,7 @@ void GraphicsEffectClip::draw(QPainter *painter)
     painter->setClipRect(m_clipRect, Easel::narrowingClipOperation(painter));
     Easel::drawUnderClip(
         painter, Easel::sourceWidget(this, m_sourceWidget, m_sourceKnown),
-        [&] { drawSource(painter); },
-        [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
+        [&] { drawSource(painter); }, Easel::QtDrawing::Refused);
 }
 
 void GraphicsEffectClip::sourceChanged(ChangeFlags flags)

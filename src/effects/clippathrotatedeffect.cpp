@@ -307,8 +307,7 @@ void GraphicsEffectClipPathRotated::draw(QPainter *painter)
     painter->setClipPath(clip, Easel::narrowingClipOperation(painter));
     Easel::drawUnderClip(
         painter, Easel::sourceWidget(this, m_sourceWidget, m_sourceKnown),
-        [&] { drawSource(painter); },
-        [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
+        [&] { drawSource(painter); }, Easel::QtDrawing::Refused);
 }
 
 void GraphicsEffectClipPathRotated::sourceChanged(ChangeFlags flags)

@@ -105,41 +105,63 @@ template<typename Target> void renderAsRoot(QWidget *widget, Target *target, con
 }
 
 /*
+ * Whether an effect may leave a widget source to Qt's own drawing (drawSource()) in the one place
+ * where only that is right; the clip effects may not, since Qt drops a clip set on the painter.
+ */
+enum class QtDrawing
+{
+    Allowed,
+    Refused,
+};
+
+/*
  * Draws an effect's source on \a painter: an item source through \a drawSource, as Qt's own
- * effects do; a widget source (\a widget not null) through its image.
+ * effects do; a widget source (\a widget not null) through its image, rendered at the ratio of
+ * the painter's device as Qt renders the source's image (QGraphicsEffect::sourcePixmap()).
  *
  * Qt's drawing of a widget source goes wrong in several places: it drops a clip set on the
- * painter; on a painter of another device than the window's (QWidget::render onto an image, a
- * QGraphicsProxyWidget, an effect on a parent rendering its source) it moves the widget by its
- * offset a second time; and on the window, a widget with an effect of its own inside the source
- * is not painted at all. Qt's image of the source (\a sourcePixmap, given a place for the offset)
- * is right in all these, except while the widget is itself the one being rendered onto a painter:
- * Qt then renders nothing of it for the image. The image is rendered again in that case, as the
- * root of that render would be: the whole widget, its window background and its children.
+ * painter; on a painter of another device than the window's (QWidget::render onto an image, an
+ * effect on a parent rendering its source) it moves the widget by its offset a second time; and
+ * on the window, a widget with an effect of its own inside the source is not painted at all. The
+ * widget's image is right in all these, except while the widget is itself the one being rendered
+ * onto a painter (QWidget::render, a QGraphicsProxyWidget): Qt then renders nothing of it for the
+ * image. It is rendered again in that case as the root of that render is drawn, the whole widget,
+ * its window background and its children, except on a widget's painter (a proxy in a view): there
+ * Qt clips what the effect draws as if the item stood at the view's origin, and only its own
+ * drawing, where \a qtDrawing allows it, shows the whole widget.
  */
-template<typename DrawSource, typename SourcePixmap>
-void drawUnderClip(
-    QPainter *painter, QWidget *widget, DrawSource drawSource, SourcePixmap sourcePixmap)
+template<typename DrawSource>
+void drawUnderClip(QPainter *painter, QWidget *widget, DrawSource drawSource, QtDrawing qtDrawing)
 {
     if (!widget) {
         drawSource();
         return;
     }
+    const QPaintDevice *device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    QPixmap pixmap(widget->size() * ratio);
+    if (pixmap.isNull())
+        return;
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
     // The widget's painting may delete it, or the effect that calls this.
     const QPointer<QWidget> alive(widget);
-    QPoint offset;
-    QPixmap pixmap;
     bool rendered = false;
     {
         const PaintWatch watch(widget);
-        pixmap = sourcePixmap(&offset);
+        widget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
         rendered = watch.painted();
     }
-    if (!rendered && alive && !pixmap.isNull()) {
+    if (!rendered && alive) {
+        // Nothing of the host ran, so the effect is still there to draw its source.
+        if (qtDrawing == QtDrawing::Allowed && device->devType() == QInternal::Widget) {
+            drawSource();
+            return;
+        }
         pixmap.fill(Qt::transparent);
         renderAsRoot(alive, &pixmap, QPoint());
     }
-    painter->drawPixmap(offset, pixmap);
+    painter->drawPixmap(QPoint(0, 0), pixmap);
 }
 
 /*
