@@ -179,6 +179,24 @@ void TestClipEffect::clipEffectsClipWidgets()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QImage onScreen = window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
     QCOMPARE(countPixels(onScreen, qRgb(255, 0, 0)), 750);
+
+    // Rendered by itself onto an image, or in a scene through a proxy, the child is the widget
+    // being rendered, of which Qt's image of the source held nothing: no red at all.
+    QImage rendered(200, 100, QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(Qt::white);
+    child->render(&rendered, QPoint(20, 10));
+    QCOMPARE(countPixels(rendered, qRgb(255, 0, 0)), 750);
+
+    window->hide();
+    child->setParent(nullptr);
+    QGraphicsScene scene;
+    scene.addWidget(child)->setPos(20, 10); // the scene owns the proxy and the child
+    QImage inScene(200, 100, QImage::Format_ARGB32_Premultiplied);
+    inScene.fill(Qt::white);
+    QPainter painter(&inScene);
+    scene.render(&painter, QRectF(0, 0, 200, 100), QRectF(0, 0, 200, 100));
+    painter.end();
+    QCOMPARE(countPixels(inScene, qRgb(255, 0, 0)), 750);
 }
 
 // ---- Both clip effects under the host's clip ----

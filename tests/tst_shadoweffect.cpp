@@ -12,6 +12,7 @@
 #include "shadowmodel.h"
 #include "testimages.h"
 
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
@@ -31,12 +32,15 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // What shows a shadowed source: a scene rendered straight onto the image, a view of the scene
-// rendered as a widget, or a child widget of a window rendered as a whole.
+// rendered as a widget, a child widget of a window rendered as a whole or by itself, or a widget
+// in a scene through a proxy.
 enum class ShadowHost
 {
     Scene,
     View,
-    Widget
+    Widget,
+    RenderedWidget,
+    ProxiedWidget
 };
 
 } // namespace
@@ -681,10 +685,21 @@ public:
         : m_host(host)
     {
         const QRectF card(0, 0, 30, 22);
-        if (host == ShadowHost::Widget) {
+        if (host == ShadowHost::ProxiedWidget) {
+            m_widget = new CardWidget;
+            m_widget->resize(card.size().toSize());
+            // The scene owns the proxy, and the proxy the widget.
+            m_scene.addWidget(m_widget)->setPos(position);
+            return;
+        }
+        if (host == ShadowHost::Widget || host == ShadowHost::RenderedWidget) {
             m_window.resize(100, 100);
             m_widget = new CardWidget(&m_window); // the window owns it
             m_widget->setGeometry(QRect(position.toPoint(), card.size().toSize()));
+            // Rendered by itself, a widget is clipped to its rectangle; without a background of
+            // its own the halo shows through the card's clear corners.
+            if (host == ShadowHost::RenderedWidget)
+                m_widget->setAttribute(Qt::WA_NoSystemBackground);
             return;
         }
         m_scene.setSceneRect(0, 0, 100, 100);
@@ -717,7 +732,7 @@ public:
 
     QImage render(qreal ratio)
     {
-        if (m_host == ShadowHost::Scene)
+        if (m_host == ShadowHost::Scene || m_host == ShadowHost::ProxiedWidget)
             return renderScene(m_scene, SceneRendering(QSize(100, 100)).atRatio(ratio));
         QImage image(
             QSize(qRound(100 * ratio), qRound(100 * ratio)), QImage::Format_ARGB32_Premultiplied);
@@ -725,6 +740,7 @@ public:
         image.fill(0);
         switch (m_host) {
         case ShadowHost::Scene:
+        case ShadowHost::ProxiedWidget:
             break;
         case ShadowHost::View:
             static_cast<QWidget &>(*m_view).render(
@@ -732,6 +748,9 @@ public:
             break;
         case ShadowHost::Widget:
             m_window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            break;
+        case ShadowHost::RenderedWidget:
+            m_widget->render(&image, m_widget->pos());
             break;
         }
         image.setDevicePixelRatio(1);
@@ -786,15 +805,17 @@ void TestShadowEffect::shadowLeavesSourcePixelsAlone_data()
     {
         ShadowHost host;
         const char *name;
-    } hosts[] = {
-        {ShadowHost::Scene, "scene"}, {ShadowHost::View, "view"}, {ShadowHost::Widget, "widget"}};
+    } hosts[] = {{ShadowHost::Scene, "scene"}, {ShadowHost::View, "view"},
+        {ShadowHost::Widget, "widget"}, {ShadowHost::RenderedWidget, "widget rendered by itself"},
+        {ShadowHost::ProxiedWidget, "widget in a proxy"}};
     // Whole logical units whose padded corner falls on an even and on an odd unit, and a place
     // between units (not for a widget, which sits on whole units).
     const QPointF positions[] = {QPointF(40, 40), QPointF(41, 43), QPointF(40.3, 40.6)};
     for (const auto &host : hosts) {
         for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
             for (const QPointF &position : positions) {
-                if (host.host == ShadowHost::Widget && position != position.toPoint())
+                if (host.host != ShadowHost::Scene && host.host != ShadowHost::View
+                    && position != position.toPoint())
                     continue;
                 for (const bool retained : {false, true}) {
                     QTest::addRow("%s, ratio %g, at (%g, %g)%s", host.name, ratio, position.x(),

@@ -59,6 +59,14 @@ namespace Easel {
  * full opacity whatever the painter's opacity, so that only the colour's own alpha makes it
  * translucent; the source itself is drawn at the painter's opacity. The fill is made on every
  * draw, also with a fully transparent or invalid colour.
+ *
+ * On a widget the fill lies beneath the widget's own painting and its children's, however the
+ * widget is drawn: in its window, grabbed, rendered (itself or a parent) with QWidget::render(),
+ * in a scene through QGraphicsProxyWidget, or inside the source of another effect. A widget that
+ * is itself the one rendered is drawn as QWidget::render() draws it by default, with its window
+ * background, whatever render flags the host gave: the effect cannot see them. In a proxy in a
+ * view Qt clips what an effect draws as if the item stood at the view's origin; there the effect
+ * leaves the widget to Qt's own drawing, and only the fill can come out cut.
  */
 class EASEL_EXPORT GraphicsEffectBackgroundColor : public QGraphicsEffect
 {
@@ -108,7 +116,7 @@ private:
     QColor m_backgroundColor;
     // The widget the effect is installed on (null on an item), looked up after each change of
     // source: drawn on a painter of another device, Qt moves a widget source by its position a
-    // second time, so its pixmap is drawn.
+    // second time, so an image of the widget is drawn instead.
     QPointer<QWidget> m_sourceWidget;
     bool m_sourceKnown = false;
 };
@@ -129,8 +137,10 @@ private:
  * (Qt::IntersectClip), and replaces it only where the painter has none.
  *
  * Qt paints a widget through a painter state of its own, which would drop the clip; on a
- * widget the effect draws the widget's pixmap (QGraphicsEffect::sourcePixmap()) under the clip
- * instead, so a widget is clipped as an item is.
+ * widget the effect draws an image of the widget under the clip instead, rendered as
+ * QGraphicsEffect::sourcePixmap() renders it, so a widget is clipped as an item is. A widget that
+ * is itself the one rendered (QWidget::render(), a QGraphicsProxyWidget) is drawn as such a
+ * render draws it by default, with its window background.
  */
 class EASEL_EXPORT GraphicsEffectClip : public QGraphicsEffect
 {
@@ -200,7 +210,7 @@ private:
  * \c angle property, which a plain QPropertyAnimation can drive.
  *
  * Paths of any size are cut exactly where they cross the source; one placed beyond the range of
- * doubles clips to nothing. On a widget the widget's pixmap is drawn under the clip, as for
+ * doubles clips to nothing. On a widget an image of the widget is drawn under the clip, as for
  * GraphicsEffectClip.
  */
 class EASEL_EXPORT GraphicsEffectClipPathRotated : public QGraphicsEffect

@@ -39,9 +39,8 @@ void GraphicsEffectBackgroundColor::draw(QPainter *painter)
         painter->fillRect(sourceBoundingRect(Qt::LogicalCoordinates), m_backgroundColor);
     }
     Easel::drawUnderClip(
-        painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
-        [&] { drawSource(painter); },
-        [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
+        painter, Easel::sourceWidget(this, m_sourceWidget, m_sourceKnown),
+        [&] { drawSource(painter); }, Easel::QtDrawing::Allowed);
 }
 
 void GraphicsEffectBackgroundColor::sourceChanged(ChangeFlags flags)

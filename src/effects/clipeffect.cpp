@@ -32,9 +32,8 @@ void GraphicsEffectClip::draw(QPainter *painter)
     const Easel::PainterStateGuard guard(painter);
     painter->setClipRect(m_clipRect, Easel::narrowingClipOperation(painter));
     Easel::drawUnderClip(
-        painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
-        [&] { drawSource(painter); },
-        [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
+        painter, Easel::sourceWidget(this, m_sourceWidget, m_sourceKnown),
+        [&] { drawSource(painter); }, Easel::QtDrawing::Refused);
 }
 
 void GraphicsEffectClip::sourceChanged(ChangeFlags flags)

@@ -306,9 +306,8 @@ void GraphicsEffectClipPathRotated::draw(QPainter *painter)
     const Easel::PainterStateGuard guard(painter);
     painter->setClipPath(clip, Easel::narrowingClipOperation(painter));
     Easel::drawUnderClip(
-        painter, Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown),
-        [&] { drawSource(painter); },
-        [&](QPoint *offset) { return sourcePixmap(Qt::LogicalCoordinates, offset); });
+        painter, Easel::sourceWidget(this, m_sourceWidget, m_sourceKnown),
+        [&] { drawSource(painter); }, Easel::QtDrawing::Refused);
 }
 
 void GraphicsEffectClipPathRotated::sourceChanged(ChangeFlags flags)

@@ -224,7 +224,7 @@ void GraphicsEffectShadow::draw(QPainter *painter)
                 // background beneath it; Qt's own image of a widget leaves that out, and so does
                 // this one.
                 if (widget) {
-                    widget->render(imagePainter, QPoint(), QRegion(), QWidget::DrawChildren);
+                    Easel::renderWidgetSource(imagePainter, widget);
                     return;
                 }
                 drawnOnPainter = !(asOnPainter && worldMovesOnly);
