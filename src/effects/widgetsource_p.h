@@ -154,7 +154,7 @@ void drawUnderClip(QPainter *painter, QWidget *widget, DrawSource drawSource, Qt
     }
     if (!rendered && alive) {
         // Nothing of the host ran, so the effect is still there to draw its source.
-        if (qtDrawing == QtDrawing::Allowed && device->devType() == QInternal::Widget) {
+        if (qtDrawing == QtDrawing::Allowed && device && device->devType() == QInternal::Widget) {
             drawSource();
             return;
         }
