@@ -32,17 +32,33 @@ struct DeviceSource
     QPoint corner;
 };
 
+// How a source takes the transform of the painter it is rendered on.
+enum class SourceTransform
+{
+    // A widget renders itself under that painter's transform.
+    Own,
+    // Qt draws an item under the change from the effect's painter to that painter.
+    FromEffectPainter
+};
+
 /*
  * Renders a source through \a drawSourceOn onto the whole device pixels of \a painter that hold
  * \a padded, given in world coordinates that \a toDevice maps to device pixels, as the painter
  * would draw it there: its render hints and opacity, each device pixel on one image pixel. The
  * image lies on \a canvas, which must outlive it to take its memory back. A null image when those
  * pixels would not fit an image.
+ *
+ * Qt finds the change from \a painter to the image's painter through the inverse of \a painter's
+ * world transform. At a zoom of 1.25 that inverse is inexact, so an item whose edge lay on half a
+ * device pixel (43.5, in a view that centres its scene) came out a hair off it and filled the row
+ * beyond, and its shadow with it. While an item renders, \a painter's world is the identity: the
+ * change is then the image painter's transform itself, exactly, and the item lands on the pixels
+ * it has without the effect.
  */
 template<typename DrawSourceOn>
-DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padded,
+DeviceSource renderOntoDevicePixels(QPainter &painter, const QRectF &padded,
     const QTransform &toDevice, std::optional<Easel::OffscreenCanvas> &canvas,
-    DrawSourceOn drawSourceOn)
+    SourceTransform sourceTransform, DrawSourceOn drawSourceOn)
 {
     const QRect pixels = Easel::devicePixelsHolding(padded, toDevice);
     if (pixels.isEmpty())
@@ -56,9 +72,17 @@ DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padde
         imagePainter.setRenderHints(painter.renderHints());
         // A widget's source follows the painter's opacity; an item's sets its own.
         imagePainter.setOpacity(painter.opacity());
-        imagePainter.setTransform(
-            painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-        drawSourceOn(&imagePainter);
+        const QTransform toImage = QTransform::fromTranslate(-pixels.left(), -pixels.top());
+        if (sourceTransform == SourceTransform::Own) {
+            imagePainter.setTransform(painter.deviceTransform() * toImage);
+            drawSourceOn(&imagePainter);
+        } else {
+            const Easel::TransformRestorer world(painter);
+            painter.setWorldTransform(QTransform());
+            // The device's own part alone: its pixel ratio, and where it puts the painter.
+            imagePainter.setTransform(painter.deviceTransform() * toImage);
+            drawSourceOn(&imagePainter);
+        }
     }
     // The pixmap takes the image's memory as it is, without a copy.
     return DeviceSource {QPixmap::fromImage(std::move(image)), pixels.topLeft()};
@@ -241,8 +265,9 @@ void GraphicsEffectShadow::draw(QPainter *painter)
     if (placeable && !widget)
         placeable = !takeQtImage(*painter, padded, toDevice, &source, &position, &ratio);
     if (placeable) {
-        const DeviceSource rendered = renderOntoDevicePixels(
-            *painter, padded, toDevice, canvas, [&](QPainter *imagePainter) {
+        const DeviceSource rendered = renderOntoDevicePixels(*painter, padded, toDevice, canvas,
+            widget ? SourceTransform::Own : SourceTransform::FromEffectPainter,
+            [&](QPainter *imagePainter) {
                 // Drawn on another painter, a widget's source would come with the window
                 // background beneath it; Qt's own image of a widget leaves that out, and so does
                 // this one.
