@@ -60,6 +60,8 @@ private Q_SLOTS:
     void shadowFollowsItsSteps();
     void shadowFollowsItsStepsInDevicePixels_data();
     void shadowFollowsItsStepsInDevicePixels();
+    void shadowOfZoomedItemOnHalfPixels_data();
+    void shadowOfZoomedItemOnHalfPixels();
     void shadowRetainedDrawsAsWithout();
     void shadowWithoutShadowDrawsSourceOnly_data();
     void shadowWithoutShadowDrawsSourceOnly();
@@ -368,10 +370,85 @@ void TestShadowEffect::shadowFollowsItsStepsInDevicePixels()
         painter.drawImage(0, 0, source);
     }
     // A turned item on show is drawn on the host's painter, as without the effect, and its shadow
-    // from a second rendering of it onto device pixels; their antialiased edges can differ by a
-    // rounding, which moves the shadow beneath them by a few levels.
+    // from a second rendering of it onto an image at another offset; Qt's raster engine does not
+    // cover a turned antialiased edge quite alike at every offset, which moves the shadow beneath
+    // it by a few levels.
     const int tolerance = angle == 0 ? 0 : 4;
     const QString difference = pixelsDiffering(image, expected, tolerance);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestShadowEffect::shadowOfZoomedItemOnHalfPixels_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("blurRadius");
+    QTest::addColumn<bool>("retained");
+
+    for (const double zoom : {1.0, 1.25}) {
+        for (const double blurRadius : {4.0, 8.0, 12.0, 16.0, 20.0}) {
+            QTest::addRow("zoom %g, blur %g", zoom, blurRadius) << zoom << blurRadius << false;
+        }
+    }
+    QTest::newRow("zoom 1.25, blur 4, retained") << 1.25 << 4.0 << true;
+    QTest::newRow("zoom 1.25, blur 20, retained") << 1.25 << 20.0 << true;
+}
+
+// A view that centres its zoomed scene can put an item's edges on half device pixels, where the
+// least error in the transform that the source is rendered under fills the pixel row beyond. The
+// shadow is made by its steps from the item as it lands on device pixels without the effect, and
+// the item keeps those pixels.
+void TestShadowEffect::shadowOfZoomedItemOnHalfPixels()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, blurRadius);
+    QFETCH(bool, retained);
+
+    const double distance = 4;
+    const QColor shadowColour(0, 0, 0, 80);
+    QGraphicsScene scene(0, 0, 100, 100);
+    auto *item = new SpyItem(QRectF(0, 0, 30, 20), QColor(200, 30, 30, 128));
+    // At zoom 1.25, with the view's own pixel down, its top and bottom lie at 43.5 and 68.5.
+    item->setPos(30, 34);
+    scene.addItem(item);
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.viewport()->setAutoFillBackground(false);
+    view.setTransform(QTransform::fromScale(zoom, zoom));
+    // Three pixels taller than the zoomed scene, which the view centres a whole pixel down.
+    const QSize viewSize(int(100 * zoom), int(100 * zoom) + 3);
+    view.resize(viewSize);
+    const auto render = [&] {
+        QImage image(viewSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        static_cast<QWidget &>(view).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage plain = render();
+    auto *shadow = new GraphicsEffectShadow;
+    shadow->setDistance(distance);
+    shadow->setBlurRadius(blurRadius);
+    shadow->setColor(shadowColour);
+    shadow->setShadowRetained(retained);
+    item->setGraphicsEffect(shadow);
+    const QImage image = render();
+
+    const double reach = distance + blurRadius;
+    const QRect padded = view.viewportTransform()
+                             .mapRect(item->sceneBoundingRect())
+                             .adjusted(-reach, -reach, reach, reach)
+                             .toAlignedRect();
+    QImage expected(viewSize, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(padded.topLeft(),
+            plainShadow(
+                QPixmap::fromImage(plain.copy(padded)), distance, blurRadius, shadowColour));
+        painter.drawImage(0, 0, plain);
+    }
+    const QString difference = pixelsDiffering(image, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

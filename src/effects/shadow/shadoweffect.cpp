@@ -32,19 +32,35 @@ struct DeviceSource
     QPoint corner;
 };
 
+// How a source takes the transform of the painter it is rendered on.
+enum class SourceTransform
+{
+    // A widget renders itself under that painter's transform.
+    Own,
+    // Qt draws an item under the change from the effect's painter to that painter.
+    FromEffectPainter
+};
+
 /*
  * Renders a source through \a drawSourceOn onto the whole device pixels of \a painter that hold
  * \a padded, given in world coordinates that \a toDevice maps to device pixels, as the painter
  * would draw it there: its render hints and opacity, each device pixel on one image pixel. The
  * image lies on \a canvas, which must outlive it to take its memory back. A null image when those
- * pixels would not fit an image. With \a keepWorld the painter on the image is set up by
- * drawSourceOnImageAsOn() where it can be, and \a drawSourceOn is told whether it was; otherwise
- * the painter's world carries the whole mapping.
+ * pixels would not fit an image.
+ *
+ * Qt finds the change from \a painter to the image's painter through the inverse of \a painter's
+ * world transform. At a zoom of 1.25 that inverse is inexact, so an item whose edge lay on half a
+ * device pixel (43.5, in a view that centres its scene) came out a hair off it and filled the row
+ * beyond, and its shadow with it. While an item renders, \a painter's world is the identity: the
+ * change is then the image painter's transform itself, exactly, and the item lands on the pixels
+ * it has without the effect. The painter on the image is set up by drawSourceOnImageAsOn() where
+ * it can be, so that Qt's kept image of the item lands in place too, and \a drawSourceOn is told
+ * whether it was.
  */
 template<typename DrawSourceOn>
-DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padded,
-    const QTransform &toDevice, bool keepWorld, std::optional<Easel::OffscreenCanvas> &canvas,
-    DrawSourceOn drawSourceOn)
+DeviceSource renderOntoDevicePixels(QPainter &painter, const QRectF &padded,
+    const QTransform &toDevice, std::optional<Easel::OffscreenCanvas> &canvas,
+    SourceTransform sourceTransform, DrawSourceOn drawSourceOn)
 {
     const QRect pixels = Easel::devicePixelsHolding(padded, toDevice);
     if (pixels.isEmpty())
@@ -59,11 +75,18 @@ DeviceSource renderOntoDevicePixels(const QPainter &painter, const QRectF &padde
         // A widget's source follows the painter's opacity; an item's sets its own.
         imagePainter.setOpacity(painter.opacity());
         const QTransform toImage = QTransform::fromTranslate(-pixels.left(), -pixels.top());
-        const bool asOnPainter
-            = keepWorld && Easel::drawSourceOnImageAsOn(imagePainter, painter, toImage);
-        if (!asOnPainter)
+        if (sourceTransform == SourceTransform::Own) {
             imagePainter.setTransform(painter.deviceTransform() * toImage);
-        drawSourceOn(&imagePainter, asOnPainter);
+            drawSourceOn(&imagePainter, false);
+        } else {
+            const Easel::TransformRestorer world(painter);
+            painter.setWorldTransform(QTransform());
+            // The device's own part alone: its pixel ratio, and where it puts the painter.
+            const bool asOnPainter = Easel::drawSourceOnImageAsOn(imagePainter, painter, toImage);
+            if (!asOnPainter)
+                imagePainter.setTransform(painter.deviceTransform() * toImage);
+            drawSourceOn(&imagePainter, asOnPainter);
+        }
     }
     // The pixmap takes the image's memory as it is, without a copy.
     return DeviceSource {QPixmap::fromImage(std::move(image)), pixels.topLeft()};
@@ -218,8 +241,9 @@ void GraphicsEffectShadow::draw(QPainter *painter)
                                                                                   : nullptr;
     if (placeable) {
         const bool worldMovesOnly = painter->worldTransform().type() <= QTransform::TxTranslate;
-        const DeviceSource rendered = renderOntoDevicePixels(*painter, padded, toDevice, !widget,
-            canvas, [&](QPainter *imagePainter, bool asOnPainter) {
+        const DeviceSource rendered = renderOntoDevicePixels(*painter, padded, toDevice, canvas,
+            widget ? SourceTransform::Own : SourceTransform::FromEffectPainter,
+            [&](QPainter *imagePainter, bool asOnPainter) {
                 // Drawn on another painter, a widget's source would come with the window
                 // background beneath it; Qt's own image of a widget leaves that out, and so does
                 // this one.
