@@ -105,11 +105,14 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
     QImage &image = canvas.image();
     if (image.isNull())
         return;
+    const bool widgetSource = Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown);
     {
         QPainter imagePainter(&image);
         // The source looks as it would on the host's painter: antialiased where the view is.
         imagePainter.setRenderHints(painter->renderHints());
-        imagePainter.setOpacity(opacity);
+        // A widget's source follows the painter's opacity. An item's sets its own, and Qt's kept
+        // image of it carries that opacity already: the painter's would fade it a second time.
+        imagePainter.setOpacity(widgetSource ? opacity : 1.0);
         // Qt's kept image of the source, which a subclass may have asked for and which
         // drawSource() then paints in device coordinates with the world reset, lands where the
         // source would: at logical units under a world that moves by whole pixels only, and at
@@ -120,7 +123,7 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
             Easel::drawSourceOnImageAsOn(imagePainter, *painter, device.inverted());
         if (!pixels.isEmpty()) {
             // A widget's source does not follow window and viewport: its world carries it all.
-            const bool asOnPainter = !Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown)
+            const bool asOnPainter = !widgetSource
                 && Easel::drawSourceOnImageAsOn(imagePainter, *painter, imageToDevice.inverted());
             if (!asOnPainter)
                 imagePainter.setTransform(device * imageToDevice.inverted());
