@@ -397,10 +397,33 @@ void TestGradientNoiseEffect::noiseAsIfSourceImageNeverAskedFor_data()
 {
     QTest::addColumn<QPointF>("position");
     QTest::addColumn<bool>("padded");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("devicePixelRatio");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("opacity");
 
-    QTest::newRow("at (6, 5)") << QPointF(6, 5) << true;
-    QTest::newRow("at (6, 5), unpadded image") << QPointF(6, 5) << false;
-    QTest::newRow("at (0, 0)") << QPointF(0, 0) << true;
+    QTest::newRow("at (6, 5)") << QPointF(6, 5) << true << 1.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("at (6, 5), unpadded image")
+        << QPointF(6, 5) << false << 1.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("at (0, 0)") << QPointF(0, 0) << true << 1.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("zoom 2") << QPointF(6, 5) << true << 2.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("zoom 1.5") << QPointF(6, 5) << true << 1.5 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("device pixel ratio 2") << QPointF(6, 5) << true << 1.0 << 2.0 << 0.0 << 1.0;
+    // Qt puts its image's corner on a whole unit, here one that is a whole device pixel too.
+    QTest::newRow("device pixel ratio 1.5, unpadded image")
+        << QPointF(6, 4) << false << 1.0 << 1.5 << 0.0 << 1.0;
+    QTest::newRow("zoom 2, fractional position")
+        << QPointF(6.25, 5.5) << true << 2.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("device pixel ratio 2, fractional position")
+        << QPointF(6.3, 5.7) << true << 1.0 << 2.0 << 0.0 << 1.0;
+    QTest::newRow("zoom 2, turned 30 degrees")
+        << QPointF(6, 5) << true << 2.0 << 1.0 << 30.0 << 1.0;
+    QTest::newRow("device pixel ratio 2, turned 90 degrees")
+        << QPointF(6, 5) << true << 1.0 << 2.0 << 90.0 << 1.0;
+    // The item's own opacity is in Qt's image of it already.
+    QTest::newRow("at (6, 5), item opacity 0.5")
+        << QPointF(6, 5) << true << 1.0 << 1.0 << 0.0 << 0.5;
+    QTest::newRow("zoom 2, item opacity 0.3") << QPointF(6, 5) << true << 2.0 << 1.0 << 0.0 << 0.3;
 }
 
 // A subclass that takes Qt's image of the source after the noise is drawn leaves the next draws
@@ -410,20 +433,28 @@ void TestGradientNoiseEffect::noiseAsIfSourceImageNeverAskedFor()
 {
     QFETCH(QPointF, position);
     QFETCH(bool, padded);
+    QFETCH(double, zoom);
+    QFETCH(double, devicePixelRatio);
+    QFETCH(double, angle);
+    QFETCH(double, opacity);
 
     QGraphicsScene scene;
     auto *item = new SpyItem(QRectF(0, 0, 64, 48)); // the scene owns it
     item->painting = paintGradientDisc;
     item->setPos(position);
+    item->setRotation(angle);
+    item->setOpacity(opacity);
     scene.addItem(item);
     item->setGraphicsEffect(new GraphicsEffectGradientNoise);
-    const QImage expected = renderScene(scene, QSize(80, 60));
+    SceneRendering view(QSize(80, 60));
+    view.zoomed(zoom).atRatio(devicePixelRatio);
+    const QImage expected = renderScene(scene, view);
 
     auto *keeper = new SourceImageKeeper<GraphicsEffectGradientNoise>;
     keeper->padMode = padded ? QGraphicsEffect::PadToEffectiveBoundingRect : QGraphicsEffect::NoPad;
     item->setGraphicsEffect(keeper);
     for (int draw = 0; draw < 3; ++draw)
-        COMPARE_IMAGES(renderScene(scene, QSize(80, 60)), expected);
+        COMPARE_IMAGES(renderScene(scene, view), expected);
     QVERIFY(!keeper->kept.isNull());
 }
 

@@ -286,6 +286,13 @@ private:
  * logical pixel, the one it has at scale 1, spread over the device pixels whose centres the logical
  * pixel holds. The source is drawn with the painter's render hints.
  *
+ * A subclass may ask Qt for the source's image in device coordinates (sourcePixmap()) after the
+ * draw; Qt then paints that image in place of an item's source from the next draw on. The noise
+ * comes out the same where the item lies on whole pixels at scale 1, and at device resolution
+ * wherever Qt puts that image's corner on a whole device pixel (at any zoom, at the device pixel
+ * ratios 1 and 2, turned or between pixels). At scale 1 a turned item, or one between pixels, and
+ * a widget's source still come out moved.
+ *
  * The image covers the logical area from (0, 0) to the width and height of the source's bounding
  * rectangle, whatever that rectangle's position: a source that extends to negative coordinates
  * loses that part. A source less than one unit wide or high paints nothing; one too large for an
@@ -316,11 +323,20 @@ protected:
      * \brief Draws the source through \a painter as the class description says.
      */
     void draw(QPainter *painter) override;
+    /*!
+     * \brief Notes that the source was attached or detached (\a flags), so that the next draw
+     * looks again whether it is a widget.
+     */
+    void sourceChanged(ChangeFlags flags) override;
 
 private:
     // Allocated once by the constructor and never null; the type is private to the library.
     // Shared with each draw, which keeps it alive should the source's paint() delete the effect.
     const std::shared_ptr<Easel::NoiseGenerator> m_noise;
+    // The widget the effect is installed on (null on an item), looked up after each change of
+    // source: a widget's source is rendered at device resolution through the world alone.
+    QPointer<QWidget> m_sourceWidget;
+    bool m_sourceKnown = false;
 };
 
 /*!

@@ -8,6 +8,7 @@
 #include "noisegenerator_p.h"
 #include "offscreencanvas_p.h"
 #include "sourceonimage_p.h"
+#include "widgetsource_p.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -104,19 +105,28 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
     QImage &image = canvas.image();
     if (image.isNull())
         return;
+    const bool widgetSource = Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown);
     {
         QPainter imagePainter(&image);
         // The source looks as it would on the host's painter: antialiased where the view is.
         imagePainter.setRenderHints(painter->renderHints());
-        imagePainter.setOpacity(opacity);
+        // A widget's source follows the painter's opacity. An item's sets its own, and Qt's kept
+        // image of it carries that opacity already: the painter's would fade it a second time.
+        imagePainter.setOpacity(widgetSource ? opacity : 1.0);
         // Qt's kept image of the source, which a subclass may have asked for and which
         // drawSource() then paints in device coordinates with the world reset, lands where the
-        // source would: at logical units under a world that moves by whole pixels only. (At device
-        // resolution a widget's source would not follow a painter set up that way.)
+        // source would: at logical units under a world that moves by whole pixels only, and at
+        // device resolution under any world whose device pixels reach the image by a whole-pixel
+        // shift and a scale that window and viewport hold exactly (the usual device pixel ratios),
+        // turned or between pixels as well.
         if (pixels.isEmpty())
             Easel::drawSourceOnImageAsOn(imagePainter, *painter, device.inverted());
         if (!pixels.isEmpty()) {
-            imagePainter.setTransform(device * imageToDevice.inverted());
+            // A widget's source does not follow window and viewport: its world carries it all.
+            const bool asOnPainter = !widgetSource
+                && Easel::drawSourceOnImageAsOn(imagePainter, *painter, imageToDevice.inverted());
+            if (!asOnPainter)
+                imagePainter.setTransform(device * imageToDevice.inverted());
             // What lies outside the logical area is lost, as at scale 1; a clip that cuts
             // nothing is left out, since under a turn its antialiased edge would soften the
             // source's own.
@@ -143,4 +153,11 @@ void GraphicsEffectGradientNoise::draw(QPainter *painter)
         painter->setWorldTransform(toLogical * painter->worldTransform());
     }
     painter->drawImage(QPointF(0, 0), image, QRectF(0, 0, -1, -1), Qt::AutoColor);
+}
+
+void GraphicsEffectGradientNoise::sourceChanged(ChangeFlags flags)
+{
+    if (flags & (SourceAttached | SourceDetached))
+        m_sourceKnown = false;
+    QGraphicsEffect::sourceChanged(flags);
 }
