@@ -1278,25 +1278,34 @@ void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor_data()
     QTest::addColumn<QTransform>("viewTransform");
     QTest::addColumn<bool>("retained");
     QTest::addColumn<bool>("padded");
+    QTest::addColumn<qreal>("opacity");
 
     for (const qreal ratio : {1.0, 2.0}) {
         for (const bool retained : {false, true}) {
             const char *kind = retained ? ", retained" : "";
             QTest::addRow("scene, ratio %g%s", ratio, kind)
-                << ShadowHost::Scene << ratio << QTransform() << retained << true;
+                << ShadowHost::Scene << ratio << QTransform() << retained << true << 1.0;
             QTest::addRow("scene, ratio %g, unpadded image%s", ratio, kind)
-                << ShadowHost::Scene << ratio << QTransform() << retained << false;
+                << ShadowHost::Scene << ratio << QTransform() << retained << false << 1.0;
+            // Qt's kept image holds the item at its opacity already.
+            QTest::addRow("scene, ratio %g, item opacity 0.5%s", ratio, kind)
+                << ShadowHost::Scene << ratio << QTransform() << retained << true << 0.5;
         }
     }
-    QTest::newRow("widget") << ShadowHost::Widget << 1.0 << QTransform() << false << true;
+    QTest::newRow("widget") << ShadowHost::Widget << 1.0 << QTransform() << false << true << 1.0;
     QTest::newRow("widget, ratio 2, retained")
-        << ShadowHost::Widget << 2.0 << QTransform() << true << true;
+        << ShadowHost::Widget << 2.0 << QTransform() << true << true << 1.0;
     // (Qt's image itself is what drawSource() paints once it is kept: at a fractional ratio it
     // lies between device pixels, and a view rendered onto an image finer than its screen has it
     // at the screen's ratio, so those draws show Qt's image and are left out here.)
     for (const bool retained : {false, true}) {
-        QTest::addRow("view zoomed 1.5%s", retained ? ", retained" : "")
-            << ShadowHost::View << 1.0 << QTransform::fromScale(1.5, 1.5) << retained << true;
+        const char *kind = retained ? ", retained" : "";
+        QTest::addRow("view zoomed 1.5%s", kind)
+            << ShadowHost::View << 1.0 << QTransform::fromScale(1.5, 1.5) << retained << true
+            << 1.0;
+        QTest::addRow("view zoomed 1.5, item opacity 0.5%s", kind)
+            << ShadowHost::View << 1.0 << QTransform::fromScale(1.5, 1.5) << retained << true
+            << 0.5;
     }
 }
 
@@ -1310,8 +1319,9 @@ void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor()
     QFETCH(QTransform, viewTransform);
     QFETCH(bool, retained);
     QFETCH(bool, padded);
+    QFETCH(qreal, opacity);
 
-    ShadowedCard card(host, QPointF(41, 43), viewTransform, 1);
+    ShadowedCard card(host, QPointF(41, 43), viewTransform, opacity);
     auto *plain = new GraphicsEffectShadow;
     plain->setShadowRetained(retained);
     card.setEffect(plain);
@@ -1321,8 +1331,14 @@ void TestShadowEffect::shadowAsIfSourceImageNeverAskedFor()
     keeper->setShadowRetained(retained);
     keeper->padMode = padded ? QGraphicsEffect::PadToEffectiveBoundingRect : QGraphicsEffect::NoPad;
     card.setEffect(keeper);
-    for (int draw = 0; draw < 3; ++draw)
-        COMPARE_IMAGES(card.render(ratio), expected);
+    // Under a zoom the item on show is drawn by Qt, from its kept image once there is one; that
+    // image holds the item faded once, as it should, but rounded apart from a direct draw by one
+    // level at some edge pixels.
+    const int tolerance = opacity != 1 && !viewTransform.isIdentity() ? 1 : 0;
+    for (int draw = 0; draw < 3; ++draw) {
+        const QString difference = pixelsDiffering(card.render(ratio), expected, tolerance);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
     QVERIFY(!keeper->kept.isNull());
 }
 

@@ -72,8 +72,9 @@ DeviceSource renderOntoDevicePixels(QPainter &painter, const QRectF &padded,
     {
         QPainter imagePainter(&image);
         imagePainter.setRenderHints(painter.renderHints());
-        // A widget's source follows the painter's opacity; an item's sets its own.
-        imagePainter.setOpacity(painter.opacity());
+        // A widget's source follows the painter's opacity. An item's sets its own, and Qt's kept
+        // image of it, which drawSource() paints at the painter's opacity, holds it already.
+        imagePainter.setOpacity(sourceTransform == SourceTransform::Own ? painter.opacity() : 1.0);
         const QTransform toImage = QTransform::fromTranslate(-pixels.left(), -pixels.top());
         if (sourceTransform == SourceTransform::Own) {
             imagePainter.setTransform(painter.deviceTransform() * toImage);
@@ -298,6 +299,11 @@ void GraphicsEffectShadow::draw(QPainter *painter)
                 painter->drawPixmap(position, source, QRectF());
         }
     }
-    if (drawnOnPainter)
+    if (drawnOnPainter) {
+        // Qt sets an item's opacity itself as it draws it, but paints its kept image of the item,
+        // which holds that opacity already, at the painter's.
+        const Easel::PainterStateGuard guard(painter);
+        painter->setOpacity(1.0);
         drawSource(painter);
+    }
 }
