@@ -98,6 +98,12 @@ protected:
         Effect::draw(painter);
         if (!alive)
             return;
+        // Qt makes whatever image it is asked for; a thumbnail of a shadow that reaches far would
+        // take gigabytes, which says nothing about the library.
+        const QRectF padded
+            = this->boundingRectFor(this->sourceBoundingRect(Qt::DeviceCoordinates));
+        if (!(padded.width() * padded.height() <= 4096.0 * 4096.0))
+            return;
         QPoint offset;
         m_kept = this->sourcePixmap(Qt::DeviceCoordinates, &offset, m_padMode);
     }
