@@ -100,9 +100,13 @@ protected:
             return;
         // Qt makes whatever image it is asked for; a thumbnail of a shadow that reaches far would
         // take gigabytes, which says nothing about the library.
-        const QRectF padded
+        // Qt pads in logical units and maps the padding onto the device with the source.
+        const QRectF padded = painter->deviceTransform().mapRect(
+            this->boundingRectFor(this->sourceBoundingRect(Qt::LogicalCoordinates)));
+        const QRectF onDevice
             = this->boundingRectFor(this->sourceBoundingRect(Qt::DeviceCoordinates));
-        if (!(padded.width() * padded.height() <= 4096.0 * 4096.0))
+        const auto pixels = [](const QRectF &rect) { return rect.width() * rect.height(); };
+        if (!(pixels(padded) <= 4096.0 * 4096.0) || !(pixels(onDevice) <= 4096.0 * 4096.0))
             return;
         QPoint offset;
         m_kept = this->sourcePixmap(Qt::DeviceCoordinates, &offset, m_padMode);
