@@ -356,10 +356,11 @@ private:
  * effect renders its source itself, onto the device pixels that the source covers
  * without the effect, so that the source comes out pixel for pixel as it does without the effect
  * at any ratio (1.25 and 1.75 included), on any device it is drawn on; only the halo is added.
- * Under a zoom or a turn a graphics item is drawn on the painter as without the effect, over the
- * halo made from that image, so that its glyphs stay on the pixels they take without it. What a
- * subclass does with Qt's image of the source (sourcePixmap()) changes none of this, except that
- * Qt then draws the item from that image where it draws the item on the painter. The painter's
+ * A graphics item is rendered onto that image under the painter's mapping exactly, not through
+ * the world multiplied by its inverse, so that under a zoom or a turn its edges and glyphs stay on
+ * the pixels they take without the effect. What a subclass does with Qt's image of the source
+ * (sourcePixmap()) changes none of this, except at a fractional device pixel ratio: Qt then
+ * paints that image, which lies between device pixels there, in place of the item. The painter's
  * composition mode, clipping and render hints apply to the shadow and the source alike. The
  * painter's opacity is already in the source image, so the source looks as it does without the
  * effect, and the shadow, made from that image, follows the opacity once.

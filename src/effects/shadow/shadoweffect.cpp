@@ -222,11 +222,11 @@ void GraphicsEffectShadow::draw(QPainter *painter)
      * past changes it is not told of (a child deleted). It is asked for only where the world
      * cannot be undone and there is no device pixel to aim at.
      *
-     * An item's own pixels are those of the rendered image where that holds them byte for byte:
-     * its world only moves it, and the image was rendered through the same world. Under a zoom or
-     * a turn, drawing through another painter multiplies the world by its inverse, which is not
-     * exactly the identity, and glyphs snapped to whole pixels can move by one; there the image
-     * gives only the shadow, and the item is drawn on the host's painter as without the effect.
+     * An item renders onto the image under the identity world of the host's painter (see
+     * renderOntoDevicePixels()), so the image holds its pixels byte for byte, glyphs snapped to
+     * whole pixels included, under any zoom or turn. Only where the image's painter cannot carry
+     * the device's mapping in its window and viewport, which Qt's kept image of the source would
+     * then miss, does the image give only the shadow, and the item is drawn on the host's painter.
      */
     // Declared first, so that it outlives every share of the image rendered on it.
     std::optional<Easel::OffscreenCanvas> canvas;
@@ -241,7 +241,6 @@ void GraphicsEffectShadow::draw(QPainter *painter)
         = placeable && Easel::sourceIsWidget(this, m_sourceWidget, m_sourceKnown) ? m_sourceWidget
                                                                                   : nullptr;
     if (placeable) {
-        const bool worldMovesOnly = painter->worldTransform().type() <= QTransform::TxTranslate;
         const DeviceSource rendered = renderOntoDevicePixels(*painter, padded, toDevice, canvas,
             widget ? SourceTransform::Own : SourceTransform::FromEffectPainter,
             [&](QPainter *imagePainter, bool asOnPainter) {
@@ -252,7 +251,7 @@ void GraphicsEffectShadow::draw(QPainter *painter)
                     Easel::renderWidgetSource(imagePainter, widget);
                     return;
                 }
-                drawnOnPainter = !(asOnPainter && worldMovesOnly);
+                drawnOnPainter = !asOnPainter;
                 drawSource(imagePainter);
             });
         if (rendered.image.isNull()) {
